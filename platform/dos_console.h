@@ -1,0 +1,21 @@
+// The console of the host: character output to standard output, direct console
+// input and output, the auxiliary line (absent here), and buffered line input.
+#pragma once
+#include <cstdint>
+
+void DOS_CHARACTER_OUTPUT(uint8_t character);
+void DOS_DIRECT_CONSOLE_OUTPUT(uint8_t character);
+// Does not wait: gives 0 when no byte is ready on standard input.
+uint8_t DOS_DIRECT_CONSOLE_INPUT();
+
+// This platform has no auxiliary line: both transfers report false.
+bool DOS_AUXILIARY_INPUT(uint8_t& character);
+bool DOS_AUXILIARY_OUTPUT(uint8_t character);
+
+// Reads one line from standard input into `into`, at most capacity - 1
+// characters kept (room for the carriage return, as in the DOS line input), the
+// rest of a longer line read and dropped, the line end not included. Gives the
+// number of characters kept, or DOS_INPUT_ENDED when standard input ended before
+// one character of the line could be read.
+constexpr int16_t DOS_INPUT_ENDED = -1;
+int16_t DOS_BUFFERED_LINE_INPUT(uint8_t* into, uint8_t capacity);

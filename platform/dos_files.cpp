@@ -1,0 +1,181 @@
+// Disk files over POSIX. A control block names a file of the current directory:
+// the host name is the base name, or base "." extension when the extension is
+// not empty, letters in the case given. Opening for reading takes the exact name
+// first and then the one file of the directory that matches ignoring letter
+// case; creating takes the name exactly. Records move with pread and pwrite at
+// random_record * record_size.
+#include "platform/dos_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int HOST_NAME_CAPACITY = 13; // 8 characters, ".", 3 characters, 0
+using HOST_NAME = char[HOST_NAME_CAPACITY];
+
+uint8_t* TRANSFER_AREA = nullptr;
+
+int FIELD_LENGTH(const char* field, int width) {
+    while (width > 0 && field[width - 1] == ' ') --width;
+    return width;
+}
+
+// False when the control block cannot name one file of the current directory:
+// a drive letter, or a "/" or a 0 inside the name.
+bool FORM_HOST_NAME(const DOS_FCB& fcb, HOST_NAME& host) {
+    if (fcb.drive != 0) return false;
+    int base = FIELD_LENGTH(fcb.name, 8);
+    int extension = FIELD_LENGTH(fcb.extension, 3);
+    if (base == 0) return false;
+    int length = 0;
+    for (int i = 0; i < base; ++i) host[length++] = fcb.name[i];
+    if (extension > 0) {
+        host[length++] = '.';
+        for (int i = 0; i < extension; ++i) host[length++] = fcb.extension[i];
+    }
+    host[length] = 0;
+    for (int i = 0; i < length; ++i)
+        if (host[i] == '/' || host[i] == 0) return false;
+    return true;
+}
+
+char LOWER(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
+
+bool EQUAL_IGNORING_CASE(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (LOWER(*a) != LOWER(*b)) return false;
+    return *a == *b;
+}
+
+// One directory entry as the kernel's getdents64 lays it out.
+struct DIRECTORY_ENTRY {
+    uint64_t inode;
+    int64_t next_offset;
+    uint16_t record_length;
+    uint8_t type;
+    char name[1];
+};
+
+// Finds the one name of the current directory that equals `wanted` ignoring
+// letter case; false when there is none or more than one. The directory is read
+// with getdents64 into a buffer on the stack, so nothing is allocated.
+bool FIND_IGNORING_CASE(const char* wanted, HOST_NAME& found) {
+    int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) return false;
+    alignas(8) char entries[4096];
+    int matches = 0;
+    long count;
+    while ((count = syscall(SYS_getdents64, directory, entries, sizeof entries)) > 0) {
+        for (long at = 0; at < count;) {
+            auto* entry = reinterpret_cast<DIRECTORY_ENTRY*>(entries + at);
+            if (std::strlen(entry->name) < sizeof found && EQUAL_IGNORING_CASE(entry->name, wanted)) {
+                std::strcpy(found, entry->name);
+                ++matches;
+            }
+            at += entry->record_length;
+        }
+    }
+    close(directory);
+    return matches == 1;
+}
+
+// Opens a host name; only a regular file is taken. O_NONBLOCK keeps the open of
+// a pipe from waiting for a peer; such a file is then refused.
+int OPEN_REGULAR(const char* host, int flags, off_t& size) {
+    int descriptor = open(host, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (descriptor < 0) return -1;
+    struct stat facts;
+    if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+        close(descriptor);
+        return -1;
+    }
+    size = facts.st_size;
+    return descriptor;
+}
+
+uint8_t TAKE_DESCRIPTOR(DOS_FCB& fcb, int descriptor, off_t size) {
+    if (descriptor < 0) return DOS_FAILED;
+    fcb.host_open = true;
+    fcb.host_descriptor = descriptor;
+    fcb.file_size = size > off_t(UINT32_MAX) ? UINT32_MAX : uint32_t(size);
+    fcb.record_size = 128; // the DOS default until the caller sets its own
+    return 0;
+}
+
+off_t RECORD_OFFSET(const DOS_FCB& fcb) { return off_t(fcb.random_record) * fcb.record_size; }
+
+} // namespace
+
+uint8_t DOS_OPEN_FILE(DOS_FCB& fcb) {
+    HOST_NAME host, found;
+    if (!FORM_HOST_NAME(fcb, host)) return DOS_FAILED;
+    off_t size = 0;
+    int descriptor = OPEN_REGULAR(host, O_RDONLY, size);
+    if (descriptor < 0 && errno == ENOENT && FIND_IGNORING_CASE(host, found))
+        descriptor = OPEN_REGULAR(found, O_RDONLY, size);
+    return TAKE_DESCRIPTOR(fcb, descriptor, size);
+}
+
+uint8_t DOS_CREATE_FILE(DOS_FCB& fcb) {
+    HOST_NAME host;
+    if (!FORM_HOST_NAME(fcb, host)) return DOS_FAILED;
+    off_t size = 0;
+    return TAKE_DESCRIPTOR(fcb, OPEN_REGULAR(host, O_WRONLY | O_CREAT | O_TRUNC, size), 0);
+}
+
+bool DOS_NAMES_OPEN_FILE(const DOS_FCB& fcb, const DOS_FCB& open_file) {
+    HOST_NAME host;
+    struct stat named, opened;
+    return open_file.host_open && FORM_HOST_NAME(fcb, host) && stat(host, &named) == 0 &&
+           fstat(open_file.host_descriptor, &opened) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+
+void DOS_SET_TRANSFER_ADDRESS(uint8_t* area) { TRANSFER_AREA = area; }
+
+uint8_t DOS_RANDOM_READ(DOS_FCB& fcb) {
+    size_t got = 0;
+    while (got < fcb.record_size) {
+        ssize_t n = pread(fcb.host_descriptor, TRANSFER_AREA + got, fcb.record_size - got,
+                          RECORD_OFFSET(fcb) + off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    if (got == fcb.record_size) return DOS_READ_FULL;
+    if (got == 0) return DOS_READ_NO_DATA;
+    std::memset(TRANSFER_AREA + got, 0, fcb.record_size - got); // DOS fills the rest with zeros
+    return DOS_READ_PARTIAL;
+}
+
+uint8_t DOS_RANDOM_WRITE(DOS_FCB& fcb) {
+    size_t put = 0;
+    while (put < fcb.record_size) {
+        ssize_t n = pwrite(fcb.host_descriptor, TRANSFER_AREA + put, fcb.record_size - put,
+                           RECORD_OFFSET(fcb) + off_t(put));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        put += size_t(n);
+    }
+    uint64_t reached = uint64_t(RECORD_OFFSET(fcb)) + put;
+    if (put > 0 && reached > fcb.file_size) fcb.file_size = uint32_t(reached);
+    return put == fcb.record_size ? 0 : 1;
+}
+
+uint8_t DOS_SET_FILE_LENGTH(DOS_FCB& fcb) {
+    off_t length = RECORD_OFFSET(fcb);
+    if (ftruncate(fcb.host_descriptor, length) != 0) return 1;
+    fcb.file_size = uint32_t(length);
+    return 0;
+}
+
+uint8_t DOS_CLOSE_FILE(DOS_FCB& fcb) {
+    if (!fcb.host_open) return DOS_FAILED;
+    fcb.host_open = false;
+    return close(fcb.host_descriptor) == 0 ? 0 : DOS_FAILED;
+}

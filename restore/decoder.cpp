@@ -1,0 +1,71 @@
+// DECODE_SYMBOL walks DECODE_TREE from the root, one input bit per step, and
+// reads a byte only when a bit is needed and the eight of the byte before are
+// used up. NEXT_OUTPUT_BYTE applies the run escape on top of it.
+#include "restore/decoder.h"
+
+#include "restore/format.h"
+#include "restore/header.h"
+
+int16_t BIT_POSITION = 0;
+uint16_t CURRENT_BYTE = 0;
+int16_t REPEAT_COUNT = 0;
+uint8_t LAST_BYTE = 0;
+bool END_SEEN = false;
+
+namespace {
+
+uint8_t NEXT_BIT() {
+    if (++BIT_POSITION >= 8) {
+        CURRENT_BYTE = READ_BYTE();
+        BIT_POSITION = 0;
+    } else {
+        CURRENT_BYTE >>= 1;
+    }
+    return CURRENT_BYTE & 1;
+}
+
+} // namespace
+
+void START_DECODER() {
+    BIT_POSITION = 99;
+    REPEAT_COUNT = 0;
+    END_SEEN = false;
+}
+
+// The header refuses children of 256 and more, so every node reached is an
+// entry of the table.
+uint8_t DECODE_SYMBOL() {
+    int16_t node = 0;
+    do node = NEXT_BIT() ? DECODE_TREE[node].child1 : DECODE_TREE[node].child0;
+    while (node >= 0);
+    uint16_t value = uint16_t(~node);
+    if (value == END_SYMBOL) {
+        END_SEEN = true;
+        return END_BYTE;
+    }
+    return uint8_t(value);
+}
+
+uint8_t NEXT_OUTPUT_BYTE() {
+    if (REPEAT_COUNT >= 1) {
+        --REPEAT_COUNT;
+        return LAST_BYTE;
+    }
+    uint8_t byte = DECODE_SYMBOL();
+    if (byte != RUN_MARKER) {
+        LAST_BYTE = byte;
+        return byte;
+    }
+    REPEAT_COUNT = DECODE_SYMBOL();
+    if (REPEAT_COUNT == 0) return RUN_MARKER;
+    REPEAT_COUNT = int16_t(REPEAT_COUNT - 2);
+    return LAST_BYTE;
+}
+
+void RESET_DECODER() {
+    BIT_POSITION = 0;
+    CURRENT_BYTE = 0;
+    REPEAT_COUNT = 0;
+    LAST_BYTE = 0;
+    END_SEEN = false;
+}

@@ -1,0 +1,52 @@
+// The run: names, header, then the restoring loop, which ends right after the
+// byte in which the end symbol was decoded has been written; bytes after the
+// end code are padding and are not restored. END_RUN closes every open file;
+// when closing OUT_FILE fails, that is reported, so a truncated output never
+// ends as a success.
+#include "restore/driver.h"
+
+#include "platform/process.h"
+#include "restore/decoder.h"
+#include "restore/header.h"
+#include "services/byte_files.h"
+#include "services/console.h"
+#include "services/fatal_error.h"
+#include "services/parameters.h"
+
+void WRITE_BYTE(uint8_t byte) {
+    OUT_FILE.window = byte;
+    APPEND_WINDOW(OUT_FILE);
+}
+
+void RESTORE_FILE() {
+    OPEN_CONSOLE();
+    SET_UP_FILE(IN_FILE, false);
+    SET_UP_FILE(OUT_FILE, false);
+    PREPARE_PARAMETER("IN_FILE");
+    READ_FILE_NAME(IN_FILE);
+    PREPARE_PARAMETER("OUT_FILE");
+    READ_FILE_NAME(OUT_FILE);
+    FINISH_PARAMETERS();
+    READ_HEADER();
+    WRITE_TEXT(CONSOLE_OUTPUT, "Tree loaded sucessfully. Un-squeezing begins...");
+    WRITE_LINE_END(CONSOLE_OUTPUT);
+    do WRITE_BYTE(NEXT_OUTPUT_BYTE());
+    while (!END_SEEN);
+}
+
+void END_RUN() {
+    CLOSE_ALL_FILES();
+    CHECK_FILE_ERROR(OUT_FILE);
+    DOS_END_PROCESS(0);
+}
+
+void RESET_RUN_STATE() {
+    RESET_BYTE_FILES();
+    RESET_PARAMETERS();
+    RESET_HEADER();
+    RESET_DECODER();
+    IN_FILE = {};
+    OUT_FILE = {};
+    CONSOLE_INPUT = {};
+    CONSOLE_OUTPUT = {};
+}

@@ -1,0 +1,213 @@
+// Byte files. A disk file is read and written one 512-byte block at a time
+// through its block_buffer; the record number of its control block is the
+// block number, 65535 before the first block. The last, partial block of an
+// input lies at the end of the buffer, so the buffer is used up exactly when
+// block_position is 512. Every operation records its failure in the file and
+// ends with CHECK_FILE_ERROR; the first failure recorded is the one reported.
+#include "services/byte_files.h"
+
+#include <cstring>
+
+#include "platform/dos_console.h"
+#include "platform/dos_files.h"
+#include "services/fatal_error.h"
+
+FILE_BLOCK* OPEN_FILE_CHAIN = nullptr;
+
+namespace {
+
+constexpr uint16_t CODE_CLOSE_WRITE = 1000;
+constexpr uint16_t CODE_NOT_CREATED = 1003;
+constexpr uint16_t CODE_NOT_FOUND = 1004;
+constexpr uint16_t CODE_BLOCK_WRITE = 1008;
+constexpr uint16_t CODE_BLOCK_LIMIT = 1009;
+constexpr uint16_t CODE_NO_LINE = 1010;
+constexpr uint16_t CODE_READ_AT_END = 1107;
+
+bool ERROR_PENDING(const FILE_BLOCK& file) { return file.error_class != NO_FILE_ERROR; }
+
+void FAIL(FILE_BLOCK& file, FILE_ERROR_CLASS error_class, uint16_t code) {
+    if (ERROR_PENDING(file)) return;
+    file.error_class = error_class;
+    file.error_code = code;
+}
+
+uint16_t BLOCK_NUMBER(const FILE_BLOCK& file) { return uint16_t(file.control_block.random_record); }
+
+// Bytes appended to an output: the blocks before the current one and the bytes
+// placed in it. 0 before the first byte, when the block number is 65535.
+uint32_t BYTES_APPENDED(const FILE_BLOCK& file) {
+    return uint32_t(uint16_t(BLOCK_NUMBER(file) + 1)) * BLOCK_SIZE - BLOCK_SIZE + file.block_position;
+}
+
+// Writes the block if it holds unwritten bytes; a failure gets the caller's code.
+void WRITE_BLOCK(FILE_BLOCK& file, uint16_t code) {
+    DOS_SET_TRANSFER_ADDRESS(file.block_buffer);
+    if (!file.block_dirty) return;
+    file.block_dirty = false;
+    if (DOS_RANDOM_WRITE(file.control_block) != 0) FAIL(file, DEVICE_FULL, code);
+}
+
+// The partial last block of n bytes moves to the end of the buffer.
+void PLACE_PARTIAL_BLOCK(FILE_BLOCK& file) {
+    uint16_t n = uint16_t(file.control_block.file_size % BLOCK_SIZE);
+    std::memmove(file.block_buffer + BLOCK_SIZE - n, file.block_buffer, n);
+    file.block_position = uint16_t(BLOCK_SIZE - n);
+}
+
+// Writes the block if needed and moves to the next one, reading it for an
+// input. True when a byte is available. At BLOCK_LIMIT the file keeps its
+// place, so that the close keeps every byte appended before it.
+bool MOVE_TO_NEXT_BLOCK(FILE_BLOCK& file) {
+    WRITE_BLOCK(file, CODE_BLOCK_WRITE);
+    if (ERROR_PENDING(file)) return false;
+    uint16_t next = uint16_t(BLOCK_NUMBER(file) + 1);
+    if (next == BLOCK_LIMIT) {
+        FAIL(file, DEVICE_FULL, CODE_BLOCK_LIMIT);
+        return false;
+    }
+    file.block_position = 0;
+    file.control_block.random_record = next;
+    if (file.for_reading) {
+        uint8_t result = DOS_RANDOM_READ(file.control_block);
+        if (result == DOS_READ_PARTIAL) PLACE_PARTIAL_BLOCK(file);
+        else if (result != DOS_READ_FULL) file.at_end = true;
+    }
+    return !(file.at_end && file.for_reading);
+}
+
+void FETCH_BYTE(FILE_BLOCK& file) {
+    switch (file.device_kind) {
+    case DISK_FILE:
+        while (file.block_position == BLOCK_SIZE)
+            if (!MOVE_TO_NEXT_BLOCK(file)) {
+                file.at_end = true;
+                return;
+            }
+        file.window = file.block_buffer[file.block_position++];
+        return;
+    case CONSOLE_DEVICE:
+        file.window = DOS_DIRECT_CONSOLE_INPUT();
+        return;
+    case LINE_DEVICE:
+        if (!DOS_AUXILIARY_INPUT(file.window)) FAIL(file, DEVICE_OFFLINE, CODE_NO_LINE);
+        return;
+    }
+}
+
+bool NAMES_AN_OPEN_FILE(const FILE_BLOCK& file) {
+    for (const FILE_BLOCK* open = OPEN_FILE_CHAIN; open; open = open->next_open)
+        if (open->device_kind == DISK_FILE && DOS_NAMES_OPEN_FILE(file.control_block, open->control_block))
+            return true;
+    return false;
+}
+
+// The ending common to both opens: nothing loaded, and an open file joins the chain.
+void FINISH_OPEN(FILE_BLOCK& file) {
+    file.control_block.record_size = BLOCK_SIZE;
+    file.block_dirty = false;
+    file.control_block.random_record = 65535;
+    file.block_position = BLOCK_SIZE;
+    file.at_end = !file.for_reading;
+    file.end_of_line = true;
+    if (ERROR_PENDING(file)) return;
+    file.is_open = true;
+    file.next_open = OPEN_FILE_CHAIN;
+    OPEN_FILE_CHAIN = &file;
+}
+
+} // namespace
+
+void SET_UP_FILE(FILE_BLOCK& file, bool is_text) {
+    file.error_class = NO_FILE_ERROR;
+    file.error_code = 0;
+    file.status = 0;
+    file.fill_ahead = true;
+    file.is_open = false;
+    file.name_length = 0;
+    file.name_too_long = false;
+    file.is_text = is_text;
+}
+
+void ASSIGN_NAME(FILE_BLOCK& file, const uint8_t* characters, uint16_t length) {
+    while (length > 0 && characters[length - 1] == ' ') --length;
+    file.name_too_long = length > MAX_NAME_LENGTH;
+    file.name_length = uint8_t(file.name_too_long ? MAX_NAME_LENGTH : length);
+    std::memcpy(file.name, characters, file.name_length);
+}
+
+void OPEN_FOR_READING(FILE_BLOCK& file, CALL_SITE site) {
+    file.at_end = false;
+    file.for_reading = true;
+    READ_NAME_AT_OPEN(file);
+    if (!ERROR_PENDING(file) && file.device_kind == DISK_FILE && DOS_OPEN_FILE(file.control_block) >= 4)
+        FAIL(file, FILE_NOT_FOUND, CODE_NOT_FOUND);
+    FINISH_OPEN(file);
+    if (file.is_open && !file.is_text && file.fill_ahead) FETCH_BYTE(file);
+    CHECK_FILE_ERROR(file, site);
+}
+
+// An output that names a file already open (the input) is refused before the
+// create could empty it.
+void OPEN_FOR_WRITING(FILE_BLOCK& file, CALL_SITE site) {
+    file.at_end = true;
+    file.for_reading = false;
+    READ_NAME_AT_OPEN(file);
+    if (!ERROR_PENDING(file) && file.device_kind == DISK_FILE) {
+        if (NAMES_AN_OPEN_FILE(file)) FAIL(file, FILE_IN_USE, CODE_NOT_CREATED);
+        else if (DOS_CREATE_FILE(file.control_block) >= 4) FAIL(file, DEVICE_FULL, CODE_NOT_CREATED);
+    }
+    FINISH_OPEN(file);
+    CHECK_FILE_ERROR(file, site);
+}
+
+void ADVANCE_INPUT(FILE_BLOCK& file, CALL_SITE site) {
+    if (!ERROR_PENDING(file)) {
+        if (file.at_end) FAIL(file, OPERATION, CODE_READ_AT_END);
+        else FETCH_BYTE(file);
+    }
+    CHECK_FILE_ERROR(file, site);
+}
+
+void APPEND_WINDOW(FILE_BLOCK& file, CALL_SITE site) {
+    switch (file.device_kind) {
+    case DISK_FILE:
+        if (file.block_position == BLOCK_SIZE && !MOVE_TO_NEXT_BLOCK(file)) break;
+        file.block_buffer[file.block_position++] = file.window;
+        file.block_dirty = true;
+        break;
+    case CONSOLE_DEVICE:
+        DOS_DIRECT_CONSOLE_OUTPUT(file.window);
+        break;
+    case LINE_DEVICE:
+        if (!DOS_AUXILIARY_OUTPUT(file.window)) FAIL(file, DEVICE_OFFLINE, CODE_NO_LINE);
+        break;
+    }
+    CHECK_FILE_ERROR(file, site);
+}
+
+// The exact length of an output is the bytes appended, and never more than
+// reached the disk, so a failed write leaves no stale bytes behind.
+void CLOSE_FILE(FILE_BLOCK& file) {
+    file.is_open = false;
+    if (file.device_kind != DISK_FILE) return;
+    WRITE_BLOCK(file, CODE_CLOSE_WRITE);
+    if (!file.for_reading) {
+        uint32_t appended = BYTES_APPENDED(file);
+        uint32_t reached = file.control_block.file_size;
+        file.control_block.record_size = 1;
+        file.control_block.random_record = appended < reached ? appended : reached;
+        if (DOS_SET_FILE_LENGTH(file.control_block) != 0) FAIL(file, DEVICE_FULL, CODE_CLOSE_WRITE);
+    }
+    if (DOS_CLOSE_FILE(file.control_block) != 0 && !file.for_reading) FAIL(file, DEVICE_FULL, CODE_CLOSE_WRITE);
+}
+
+void CLOSE_ALL_FILES() {
+    while (OPEN_FILE_CHAIN) {
+        FILE_BLOCK& file = *OPEN_FILE_CHAIN;
+        OPEN_FILE_CHAIN = file.next_open;
+        CLOSE_FILE(file);
+    }
+}
+
+void RESET_BYTE_FILES() { OPEN_FILE_CHAIN = nullptr; }

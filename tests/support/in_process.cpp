@@ -1,0 +1,49 @@
+// The in-process end of the process, and the capture of standard output.
+#include "tests/support/in_process.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "platform/process.h"
+
+void DOS_END_PROCESS(uint8_t status) { throw RUN_ENDED{status}; }
+
+std::string CAPTURE_STANDARD_OUTPUT(const std::function<void()>& body) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sqrestore-capture-XXXXXX").string();
+    int capture = mkstemp(pattern.data());
+    if (capture < 0) throw std::runtime_error("cannot make a capture file");
+    unlink(pattern.c_str());
+    int saved = dup(STDOUT_FILENO);
+    dup2(capture, STDOUT_FILENO);
+    auto put_back = [&] {
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+    };
+    try {
+        body();
+    } catch (...) {
+        put_back();
+        close(capture);
+        throw;
+    }
+    put_back();
+    std::string text;
+    char chunk[4096];
+    ssize_t n;
+    lseek(capture, 0, SEEK_SET);
+    while ((n = read(capture, chunk, sizeof chunk)) > 0) text.append(chunk, size_t(n));
+    close(capture);
+    return text;
+}
+
+CURRENT_DIRECTORY::CURRENT_DIRECTORY(const std::string& path) : previous(open(".", O_RDONLY | O_DIRECTORY)) {
+    if (chdir(path.c_str()) != 0) throw std::runtime_error("cannot change into " + path);
+}
+
+CURRENT_DIRECTORY::~CURRENT_DIRECTORY() {
+    if (fchdir(previous) != 0) std::abort();
+    close(previous);
+}

@@ -1,0 +1,40 @@
+// Runs the built program as a black box: in a fresh scratch directory, with
+// standard input from a pipe, and standard output and error collected.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using BYTES = std::vector<uint8_t>;
+
+BYTES AS_BYTES(const std::string& text);
+std::string AS_TEXT(const BYTES& bytes);
+
+// A fresh directory under the system's temporary directory, removed with its files.
+struct SCRATCH_DIRECTORY {
+    std::string path;
+    SCRATCH_DIRECTORY();
+    ~SCRATCH_DIRECTORY();
+    SCRATCH_DIRECTORY(const SCRATCH_DIRECTORY&) = delete;
+    SCRATCH_DIRECTORY& operator=(const SCRATCH_DIRECTORY&) = delete;
+
+    std::string FULL_NAME(const std::string& name) const;
+    void PUT(const std::string& name, const BYTES& bytes) const;
+    BYTES GET(const std::string& name) const;
+    bool HAS(const std::string& name) const;
+    std::vector<std::string> NAMES() const; // sorted
+};
+
+struct RUN_OPTIONS {
+    std::string standard_input;    // written to the pipe, which is then closed
+    long long file_size_limit = -1; // RLIMIT_FSIZE for the run, SIGXFSZ ignored
+};
+
+struct RUN_RESULT {
+    std::string out;
+    std::string err;
+    int status = -1; // the exit status, or -1 when a signal ended the run
+};
+
+RUN_RESULT RUN_PROGRAM(const SCRATCH_DIRECTORY& directory, const std::vector<std::string>& arguments,
+                       const RUN_OPTIONS& options = {});
