@@ -40,12 +40,12 @@ uint32_t BYTES_APPENDED(const FILE_BLOCK& file) {
     return uint32_t(uint16_t(BLOCK_NUMBER(file) + 1)) * BLOCK_SIZE - BLOCK_SIZE + file.block_position;
 }
 
-// Writes the block if it holds unwritten bytes; a failure gets the caller's code.
-void WRITE_BLOCK(FILE_BLOCK& file, uint16_t code) {
+// Writes the block if it holds unwritten bytes.
+void WRITE_BLOCK(FILE_BLOCK& file) {
     DOS_SET_TRANSFER_ADDRESS(file.block_buffer);
     if (!file.block_dirty) return;
     file.block_dirty = false;
-    if (DOS_RANDOM_WRITE(file.control_block) != 0) FAIL(file, DEVICE_FULL, code);
+    if (DOS_RANDOM_WRITE(file.control_block) != 0) FAIL(file, DEVICE_FULL, CODE_BLOCK_WRITE);
 }
 
 // The partial last block of n bytes moves to the end of the buffer.
@@ -59,7 +59,7 @@ void PLACE_PARTIAL_BLOCK(FILE_BLOCK& file) {
 // input. True when a byte is available. At BLOCK_LIMIT the file keeps its
 // place, so that the close keeps every byte appended before it.
 bool MOVE_TO_NEXT_BLOCK(FILE_BLOCK& file) {
-    WRITE_BLOCK(file, CODE_BLOCK_WRITE);
+    WRITE_BLOCK(file);
     if (ERROR_PENDING(file)) return false;
     uint16_t next = uint16_t(BLOCK_NUMBER(file) + 1);
     if (next == BLOCK_LIMIT) {
@@ -186,15 +186,20 @@ void APPEND_WINDOW(FILE_BLOCK& file, CALL_SITE site) {
     CHECK_FILE_ERROR(file, site);
 }
 
-// The exact length of an output is the bytes appended, and never more than
-// reached the disk, so a failed write leaves no stale bytes behind.
+// The close writes the whole last block. It fails when not every byte appended
+// reached the disk; the rest of the block lies past the output's end and need
+// not. The exact length is the bytes appended, never more than reached the
+// disk, so a failed write leaves no stale bytes behind.
 void CLOSE_FILE(FILE_BLOCK& file) {
     file.is_open = false;
     if (file.device_kind != DISK_FILE) return;
-    WRITE_BLOCK(file, CODE_CLOSE_WRITE);
+    DOS_SET_TRANSFER_ADDRESS(file.block_buffer);
+    if (file.block_dirty) DOS_RANDOM_WRITE(file.control_block);
+    file.block_dirty = false;
     if (!file.for_reading) {
         uint32_t appended = BYTES_APPENDED(file);
         uint32_t reached = file.control_block.file_size;
+        if (reached < appended) FAIL(file, DEVICE_FULL, CODE_CLOSE_WRITE);
         file.control_block.record_size = 1;
         file.control_block.random_record = appended < reached ? appended : reached;
         if (DOS_SET_FILE_LENGTH(file.control_block) != 0) FAIL(file, DEVICE_FULL, CODE_CLOSE_WRITE);

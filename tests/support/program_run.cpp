@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -57,28 +56,13 @@ std::vector<std::string> SCRATCH_DIRECTORY::NAMES() const {
 
 namespace {
 
-std::string READ_WHOLE(int descriptor) {
-    std::string text;
-    char chunk[4096];
-    ssize_t n;
-    lseek(descriptor, 0, SEEK_SET);
-    while ((n = read(descriptor, chunk, sizeof chunk)) > 0) text.append(chunk, size_t(n));
-    return text;
-}
-
-int CAPTURE_FILE() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sqrestore-out-XXXXXX").string();
-    int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0) throw std::runtime_error("cannot make a capture file");
-    unlink(pattern.c_str());
-    return descriptor;
-}
-
 [[noreturn]] void START_CHILD(const SCRATCH_DIRECTORY& directory, const std::vector<std::string>& arguments,
-                              const RUN_OPTIONS& options, int input, int out, int err) {
-    dup2(input, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
+                              const RUN_OPTIONS& options, const int (&input)[2], const int (&out)[2],
+                              const int (&err)[2]) {
+    dup2(input[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    for (int descriptor : {input[0], input[1], out[0], out[1], err[0], err[1]}) close(descriptor);
     if (chdir(directory.path.c_str()) != 0) _exit(127);
     if (options.file_size_limit >= 0) {
         std::signal(SIGXFSZ, SIG_IGN);
@@ -94,33 +78,52 @@ int CAPTURE_FILE() {
     _exit(127);
 }
 
+void CLOSE_END(int& descriptor) {
+    close(descriptor);
+    descriptor = -1;
+}
+
+// Feeds standard input and collects standard output and error until both end.
+void EXCHANGE(int input, int out, int err, const std::string& feed, RUN_RESULT& result) {
+    size_t fed = 0;
+    if (feed.empty()) CLOSE_END(input);
+    char chunk[65536];
+    while (out >= 0 || err >= 0) {
+        struct pollfd ends[3] = {{input, POLLOUT, 0}, {out, POLLIN, 0}, {err, POLLIN, 0}};
+        if (poll(ends, 3, -1) < 0) continue;
+        if (input >= 0 && ends[0].revents) {
+            ssize_t n = write(input, feed.data() + fed, feed.size() - fed);
+            if (n > 0) fed += size_t(n);
+            if (n <= 0 || fed == feed.size()) CLOSE_END(input);
+        }
+        int* sources[2] = {&out, &err};
+        std::string* sinks[2] = {&result.out, &result.err};
+        for (int i = 0; i < 2; ++i) {
+            if (*sources[i] < 0 || !ends[i + 1].revents) continue;
+            ssize_t n = read(*sources[i], chunk, sizeof chunk);
+            if (n > 0) sinks[i]->append(chunk, size_t(n));
+            else CLOSE_END(*sources[i]);
+        }
+    }
+    if (input >= 0) CLOSE_END(input);
+}
+
 } // namespace
 
 RUN_RESULT RUN_PROGRAM(const SCRATCH_DIRECTORY& directory, const std::vector<std::string>& arguments,
                        const RUN_OPTIONS& options) {
-    int out = CAPTURE_FILE(), err = CAPTURE_FILE();
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) throw std::runtime_error("cannot make a pipe");
+    int input[2], out[2], err[2];
+    if (pipe(input) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("cannot make pipes");
     pid_t child = fork();
-    if (child == 0) {
-        close(pipe_ends[1]);
-        START_CHILD(directory, arguments, options, pipe_ends[0], out, err);
-    }
-    close(pipe_ends[0]);
+    if (child == 0) START_CHILD(directory, arguments, options, input, out, err);
+    close(input[0]);
+    close(out[1]);
+    close(err[1]);
     std::signal(SIGPIPE, SIG_IGN);
-    for (size_t put = 0; put < options.standard_input.size();) {
-        ssize_t n = write(pipe_ends[1], options.standard_input.data() + put, options.standard_input.size() - put);
-        if (n <= 0) break;
-        put += size_t(n);
-    }
-    close(pipe_ends[1]);
+    RUN_RESULT result;
+    EXCHANGE(input[1], out[0], err[0], options.standard_input, result);
     int wait_status = 0;
     waitpid(child, &wait_status, 0);
-    RUN_RESULT result;
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    result.out = READ_WHOLE(out);
-    result.err = READ_WHOLE(err);
-    close(out);
-    close(err);
     return result;
 }

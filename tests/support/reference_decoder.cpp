@@ -1,6 +1,7 @@
 // The reference decoder. Taking byte i of the input needs i below the file's
-// size; and since the input is read ahead by one byte in 512-byte blocks, taking
-// the byte at index 33,553,919 needs block 65535, which no file may use.
+// size. The input is read ahead by one byte in 512-byte blocks, so taking the
+// last byte of block 65534 (the last byte of the file, or the last of the
+// block) looks for block 65535, which no file may use.
 #include "tests/support/reference_decoder.h"
 
 namespace {
@@ -17,7 +18,8 @@ struct READER {
 
     uint8_t BYTE() {
         if (next >= file.size()) throw STOPPED{REFERENCE_STOP::READ_PAST_END};
-        if (next + 1 == BYTES_LIMIT) throw STOPPED{REFERENCE_STOP::INPUT_LIMIT};
+        bool ends_block = next + 1 == file.size() || (next + 1) % 512 == 0;
+        if (ends_block && next / 512 == 65534) throw STOPPED{REFERENCE_STOP::INPUT_LIMIT};
         return file[next++];
     }
     int WORD() {

@@ -1,0 +1,99 @@
+// Faults of the disk and the limits of a byte file: an output that cannot grow
+// (a file-size limit on the run), the 65535-block limit of both files, and the
+// partial last block of an input. The output then holds exactly what reached
+// the disk, never more than was restored.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/cli/expect_run.h"
+#include "tests/support/reference_decoder.h"
+#include "tests/support/squeezed_file.h"
+#include "tools/squeezer.h"
+
+namespace {
+
+std::string OUTPUT_FAULT(uint16_t code, const SITE& site) {
+    return RESTORED_CONSOLE("F") + REPORT(FILE_ERROR("Device full", "A.TXT"), code, site);
+}
+
+struct LIMIT_CASE {
+    const char* label;
+    size_t restored_bytes; // including the final 26
+    long long file_size_limit;
+    std::string console;
+    size_t kept_bytes;
+};
+
+TEST(Faults, AnOutputThatCannotGrowKeepsWhatReachedTheDisk) {
+    const LIMIT_CASE cases[] = {
+        {"last block at the close", 600, 512, OUTPUT_FAULT(1000, END_RUN_SITE), 512},
+        {"nothing can be written", 10, 0, OUTPUT_FAULT(1000, END_RUN_SITE), 0},
+        {"a full block, partly written", 1100, 700, OUTPUT_FAULT(1008, WRITE_BYTE_SITE), 700},
+        {"a full block, not written at all", 1100, 512, OUTPUT_FAULT(1008, WRITE_BYTE_SITE), 512},
+        {"the last block, partly written", 1100, 1030, OUTPUT_FAULT(1000, END_RUN_SITE), 1030},
+        {"the limit beyond the output", 1100, 1100, RESTORED_CONSOLE("F"), 1100},
+    };
+    for (const LIMIT_CASE& c : cases) {
+        SCOPED_TRACE(c.label);
+        SCRATCH_DIRECTORY directory;
+        BYTES data = RANDOM_BYTES(c.restored_bytes - 1, 11);
+        directory.PUT("A.SQ", SQUEEZE(data, "F"));
+        RUN_OPTIONS options;
+        options.file_size_limit = c.file_size_limit;
+        RUN_RESULT result = RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}, options);
+        EXPECT_RUN(result, c.console, c.kept_bytes == c.restored_bytes ? 0 : 1);
+        BYTES restored = JOINED(data, {26});
+        EXPECT_EQ(directory.GET("A.TXT"), BYTES(restored.begin(), restored.begin() + long(c.kept_bytes)));
+    }
+}
+
+TEST(Faults, AnOutputStopsAtTheBlockLimitWithEveryByteBeforeIt) {
+    SCRATCH_DIRECTORY directory;
+    directory.PUT("A.SQ", SQUEEZE(REPEATED('r', BYTES_LIMIT + 5000), "F"));
+    EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}), OUTPUT_FAULT(1009, WRITE_BYTE_SITE), 1);
+    EXPECT_EQ(std::filesystem::file_size(directory.FULL_NAME("A.TXT")), BYTES_LIMIT);
+    EXPECT_EQ(directory.GET("A.TXT"), REPEATED('r', BYTES_LIMIT));
+}
+
+// A tree without leaves walks through the whole input. Its last block is
+// block 65534 from 33,553,409 bytes on; the look for the block after it finds
+// block 65535, the limit.
+TEST(Faults, AnInputStopsAtTheBlockLimit) {
+    const struct {
+        uint32_t size;
+        std::string report;
+    } cases[] = {
+        {65534u * 512, REPORT(FILE_ERROR("Operation", "A.SQ"), 1107, READ_BYTE_SITE)},
+        {65534u * 512 + 1, REPORT(FILE_ERROR("Device full", "A.SQ"), 1009, READ_BYTE_SITE)},
+        {BYTES_LIMIT, REPORT(FILE_ERROR("Device full", "A.SQ"), 1009, READ_BYTE_SITE)},
+        {BYTES_LIMIT + 4096, REPORT(FILE_ERROR("Device full", "A.SQ"), 1009, READ_BYTE_SITE)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        SCRATCH_DIRECTORY directory;
+        directory.PUT("A.SQ", SQUEEZED_FILE("F", {{0, 0}}));
+        std::filesystem::resize_file(directory.FULL_NAME("A.SQ"), c.size); // sparse
+        EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}), RESTORED_CONSOLE("F") + c.report, 1);
+        EXPECT_EQ(directory.GET("A.TXT"), BYTES{});
+    }
+}
+
+// Without an end symbol every bit of the input is decoded, so the output shows
+// that each byte of a partial last block was taken from its place.
+TEST(Faults, TheLastPartialBlockOfAnInputIsReadWhole) {
+    for (size_t size : {511, 512, 513, 1023, 1024, 1025, 1536}) {
+        SCOPED_TRACE(size);
+        BYTES header = SQUEEZED_FILE("F", {{LEAF('0'), LEAF('1')}});
+        BYTES input = JOINED(header, RANDOM_BYTES(size - header.size(), unsigned(size)));
+        SCRATCH_DIRECTORY directory;
+        directory.PUT("A.SQ", input);
+        REFERENCE_RESULT expected = REFERENCE_RESTORE(input);
+        ASSERT_EQ(expected.output.size(), 8 * (size - header.size()));
+        EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}),
+                   RESTORED_CONSOLE("F") + REPORT(FILE_ERROR("Operation", "A.SQ"), 1107, READ_BYTE_SITE), 1);
+        EXPECT_EQ(directory.GET("A.TXT"), expected.output);
+    }
+}
+
+} // namespace
