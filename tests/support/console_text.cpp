@@ -6,7 +6,6 @@
 #include <regex>
 #include <stdexcept>
 
-const std::string START_LINE = "Tree loaded sucessfully. Un-squeezing begins...\r\n";
 
 const SITE READ_BYTE_SITE{"restore/header.cpp", "READ_BYTE", "ADVANCE_INPUT(IN_FILE)"};
 const SITE OPEN_INPUT_SITE{"restore/header.cpp", "OPEN_FILES", "OPEN_FOR_READING(IN_FILE)"};

@@ -9,7 +9,7 @@
 #include <string_view>
 
 std::string HEADER_LINE(std::string_view stored_name); // padded to 14 characters
-extern const std::string START_LINE;
+inline const std::string START_LINE = "Tree loaded sucessfully. Un-squeezing begins...\r\n";
 
 // The call named by a report: a source file of the restorer, the procedure
 // that makes the call, and text that stands on exactly one line of the file.

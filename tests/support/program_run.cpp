@@ -37,11 +37,13 @@ void SCRATCH_DIRECTORY::PUT(const std::string& name, const BYTES& bytes) const {
     if (!file.flush()) throw std::runtime_error("cannot write " + name);
 }
 
-BYTES SCRATCH_DIRECTORY::GET(const std::string& name) const {
-    std::ifstream file(FULL_NAME(name), std::ios::binary);
-    if (!file) throw std::runtime_error("no file " + name);
+BYTES READ_FILE(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("no file " + path);
     return BYTES((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
+
+BYTES SCRATCH_DIRECTORY::GET(const std::string& name) const { return READ_FILE(FULL_NAME(name)); }
 
 bool SCRATCH_DIRECTORY::HAS(const std::string& name) const {
     return std::filesystem::exists(std::filesystem::symlink_status(FULL_NAME(name)));

@@ -9,6 +9,7 @@ using BYTES = std::vector<uint8_t>;
 
 BYTES AS_BYTES(const std::string& text);
 std::string AS_TEXT(const BYTES& bytes);
+BYTES READ_FILE(const std::string& path);
 
 // A fresh directory under the system's temporary directory, removed with its files.
 struct SCRATCH_DIRECTORY {
