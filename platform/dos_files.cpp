@@ -2,7 +2,8 @@
 // the host name is the base name, or base "." extension when the extension is
 // not empty, letters in the case given. Opening for reading takes the exact name
 // first and then the one file of the directory that matches ignoring letter
-// case; creating takes the name exactly. Records move with pread and pwrite at
+// case; creating takes the name exactly and does not follow a symbolic link,
+// so no output reaches a file outside the current directory. Records move with pread and pwrite at
 // random_record * record_size.
 #include "platform/dos_files.h"
 
@@ -125,7 +126,7 @@ uint8_t DOS_CREATE_FILE(DOS_FCB& fcb) {
     HOST_NAME host;
     if (!FORM_HOST_NAME(fcb, host)) return DOS_FAILED;
     off_t size = 0;
-    return TAKE_DESCRIPTOR(fcb, OPEN_REGULAR(host, O_WRONLY | O_CREAT | O_TRUNC, size), 0);
+    return TAKE_DESCRIPTOR(fcb, OPEN_REGULAR(host, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, size), 0);
 }
 
 bool DOS_NAMES_OPEN_FILE(const DOS_FCB& fcb, const DOS_FCB& open_file) {

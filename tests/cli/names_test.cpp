@@ -127,6 +127,15 @@ TEST(Names, TwoFilesThatMatchIgnoringCaseAreNotGuessedBetween) {
     EXPECT_EQ(directory.GET("OUT"), AS_BYTES("upper\x1A"));
 }
 
+TEST(Names, AnOutputThatIsASymbolicLinkIsNotFollowed) {
+    SCRATCH_DIRECTORY directory, elsewhere;
+    directory.PUT("A.SQ", SQUEEZE(TEXT, "N"));
+    elsewhere.PUT("KEEP", AS_BYTES("not to be emptied"));
+    ASSERT_EQ(symlink(elsewhere.FULL_NAME("KEEP").c_str(), directory.FULL_NAME("OUT").c_str()), 0);
+    EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "OUT"}), OUTPUT_ERROR("Device full", "OUT", 1003), 1);
+    EXPECT_EQ(elsewhere.GET("KEEP"), AS_BYTES("not to be emptied"));
+}
+
 TEST(Names, AnOutputLinkedToTheInputIsRefused) {
     SCRATCH_DIRECTORY directory;
     BYTES squeezed = SQUEEZE(TEXT, "N");
