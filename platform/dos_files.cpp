@@ -93,7 +93,6 @@ int OPEN_REGULAR(const char* host, int flags, off_t& size) {
     struct stat facts;
     if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
         close(descriptor);
-        errno = EISDIR; // the name exists, as something that is not a file
         return -1;
     }
     size = facts.st_size;

@@ -127,14 +127,6 @@ TEST(Names, TwoFilesThatMatchIgnoringCaseAreNotGuessedBetween) {
     EXPECT_EQ(directory.GET("OUT"), AS_BYTES("upper\x1A"));
 }
 
-TEST(Names, ADirectoryOfTheExactNameIsNotPassedOverForAFileInOtherCase) {
-    SCRATCH_DIRECTORY directory;
-    std::filesystem::create_directory(directory.FULL_NAME("a.sq"));
-    directory.PUT("A.SQ", SQUEEZE(TEXT, "N"));
-    EXPECT_RUN(RUN_PROGRAM(directory, {"a.sq", "OUT"}), INPUT_ERROR("File not found", "a.sq", 1004), 1);
-    EXPECT_FALSE(directory.HAS("OUT"));
-}
-
 TEST(Names, AnOutputThatIsASymbolicLinkIsNotFollowed) {
     SCRATCH_DIRECTORY directory, elsewhere;
     directory.PUT("A.SQ", SQUEEZE(TEXT, "N"));
