@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Checks what users get from a build folder: `cmake --install` into a fresh
+# prefix, the installed program restoring the shipped example, the manual page
+# (lint, rendering, every report of the README's table), and the Debian package
+# of `cpack -G DEB` (contents, metadata, dependencies, the packaged program).
+#   tests/install/check_install.sh [BUILD_FOLDER]    (default: build)
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+page="$root/man/sqrestore.1"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+fail() { echo "check_install: $*" >&2; exit 1; }
+step() { echo "-- $*"; }
+
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+
+# Runs PROGRAM on a copy of examples/GUIDE.SQ and compares every byte it makes.
+check_example_run() {
+  local program="$1" place="$scratch/run-$2"
+  mkdir "$place"
+  cp "$root/examples/GUIDE.SQ" "$place/"
+  local status=0
+  (cd "$place" && "$program" GUIDE.SQ GUIDE.OUT </dev/null >console 2>errors) || status=$?
+  [ "$status" -eq 0 ] || fail "$program ended with status $status"
+  [ ! -s "$place/errors" ] || fail "$program wrote to standard error"
+  printf 'File: GUIDE.TXT      -> \r\nTree loaded sucessfully. Un-squeezing begins...\r\n' >"$place/console.expected"
+  cmp "$place/console" "$place/console.expected" || fail "$program showed other console lines"
+  { cat "$root/examples/GUIDE.TXT"; printf '\032'; } >"$place/GUIDE.expected"
+  cmp "$place/GUIDE.OUT" "$place/GUIDE.expected" || fail "$program restored other bytes"
+  cmp "$place/GUIDE.SQ" "$root/examples/GUIDE.SQ" || fail "$program changed its input"
+}
+
+step "cmake --install into a fresh prefix"
+prefix="$scratch/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+installed="$(cd "$prefix" && find . ! -type d | sort)"
+[ "$installed" = "$(printf './bin/sqrestore\n./share/man/man1/sqrestore.1')" ] ||
+  fail "installed files are not exactly the program and its page: $installed"
+[ -x "$prefix/bin/sqrestore" ] || fail "the installed program is not executable"
+cmp "$prefix/share/man/man1/sqrestore.1" "$page" || fail "the installed page differs from man/sqrestore.1"
+[ "$(man --manpath="$prefix/share/man" -w sqrestore)" = "$prefix/share/man/man1/sqrestore.1" ] ||
+  fail "man does not find the installed page under the prefix"
+check_example_run "$prefix/bin/sqrestore" installed
+
+step "manual page: lint and rendering"
+lint="$(mandoc -T lint -W all "$page" 2>&1)" || fail "mandoc -T lint failed: $lint"
+[ -z "$lint" ] || fail "mandoc -T lint: $lint"
+lint="$(groff -ww -man -z "$page" 2>&1)" || fail "groff -ww failed: $lint"
+[ -z "$lint" ] || fail "groff -ww: $lint"
+LC_ALL=C MANWIDTH=80 MANPAGER=cat man -l "$page" >"$scratch/page.txt" 2>"$scratch/page.errors"
+[ ! -s "$scratch/page.errors" ] || fail "man -l: $(cat "$scratch/page.errors")"
+for section in NAME SYNOPSIS DESCRIPTION "FILE NAMES" OUTPUT "EXIT STATUS" DIAGNOSTICS EXAMPLES NOTES; do
+  grep -qx "$section" "$scratch/page.txt" || fail "the page has no section $section"
+done
+grep -q "^ *sqrestore - restore a file compressed in the squeezed format$" "$scratch/page.txt" ||
+  fail "the page's NAME line is not the package's summary"
+grep -q "^\.TH SQRESTORE 1 [0-9-]* \"sqrestore $version\" " "$page" || fail "the page is not of version $version"
+while IFS= read -r line; do
+  grep -qF -- "${line% }" "$scratch/page.txt" || fail "the page does not show the console line: $line"
+done < <(tr -d '\r' <"$scratch/run-installed/console")
+# Every report of the README's table, as "REPORT (CODES)", is described.
+reports="$(sed -n '/^| Report/,/^$/p' "$root/README.md" | sed -nE 's/^\| `([^`]*)` \| ([^|]*[^ |]) *\|.*/\1 (\2)/p')"
+[ "$(wc -l <<<"$reports")" -ge 12 ] || fail "the README's table of reports was not found"
+while IFS= read -r report; do
+  grep -qF -- "$report" "$scratch/page.txt" || fail "the page does not describe the report: $report"
+done <<<"$reports"
+
+step "cpack -G DEB"
+(cd "$build" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1) || fail "cpack: $(cat "$scratch/cpack.log")"
+packages=("$scratch"/package/*.deb)
+[ ${#packages[@]} -eq 1 ] && [ -f "${packages[0]}" ] || fail "cpack did not make exactly one package"
+deb="${packages[0]}"
+arch="$(dpkg --print-architecture)"
+[ "$(basename "$deb")" = "sqrestore_${version}_${arch}.deb" ] || fail "package file name: $(basename "$deb")"
+
+step "package contents (dpkg-deb -c)"
+contents="$(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}')"
+expected="$(cat <<EOF
+drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/bin/
+-rwxr-xr-x root/root ./usr/bin/sqrestore
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/man1/
+-rw-r--r-- root/root ./usr/share/man/man1/sqrestore.1.gz
+EOF
+)"
+[ "$(sort <<<"$contents")" = "$(sort <<<"$expected")" ] || fail "package contents:"$'\n'"$contents"
+dpkg-deb -x "$deb" "$scratch/unpacked"
+packed_page="$scratch/unpacked/usr/share/man/man1/sqrestore.1.gz"
+gzip -dc "$packed_page" | cmp - "$page" || fail "the packaged page is not man/sqrestore.1"
+# gzip -n: no file name (flag 0x08) and a time stamp of 0 in the header.
+[ "$(od -An -tu1 -j3 -N5 "$packed_page" | tr -s ' ')" = " 0 0 0 0 0" ] ||
+  fail "the packaged page keeps a name or a time stamp"
+packed_program="$scratch/unpacked/usr/bin/sqrestore"
+! readelf -S "$packed_program" | grep -q '\.symtab' || fail "the packaged program is not stripped"
+check_example_run "$packed_program" packaged
+
+step "package metadata (dpkg-deb -I)"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = sqrestore ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+[ "$(field Section)" = utils ] || fail "Section: $(field Section)"
+[ "$(field Priority)" = optional ] || fail "Priority: $(field Priority)"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+description="$(field Description)"
+[ "$(head -n1 <<<"$description")" = "restore files compressed in the squeezed format" ] ||
+  fail "Description synopsis: $(head -n1 <<<"$description")"
+[ "$(wc -l <<<"$description")" -ge 3 ] || fail "Description has no long text"
+# Depends names exactly the packages of the libraries the program needs,
+# each with a lowest version; a static program needs none and has no Depends.
+expected_depends=""
+for library in $(readelf -d "$packed_program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+  path="$(ldd "$packed_program" | awk -v lib="$library" '$1 == lib && $2 == "=>" {print $3}')"
+  [ -n "$path" ] || fail "ldd does not find $library"
+  owner="$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(realpath "$path")" 2>/dev/null || dpkg -S "${path#/usr}")" ||
+    fail "no package holds $path"
+  expected_depends+="${owner%%:*}"$'\n'
+done
+expected_depends="$(sort -u <<<"$expected_depends" | sed '/^$/d')"
+depends="$(field Depends)"
+actual_depends="$(tr ',' '\n' <<<"$depends" | sed -E 's/^ *//; s/ .*//' | sed '/^$/d' | sort -u)"
+[ "$actual_depends" = "$expected_depends" ] ||
+  fail "Depends: '$depends'; the program needs: $(tr '\n' ' ' <<<"$expected_depends")"
+if [ -n "$depends" ]; then
+  ! tr ',' '\n' <<<"$depends" | grep -vqE '^ *[a-z0-9.+-]+ \(>= [^)]+\)$' || fail "Depends without versions: $depends"
+fi
+echo "check_install: all checks passed (Depends: ${depends:-none})"
