@@ -7,9 +7,13 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "platform/dos_console.h"
 #include "platform/process.h"
 
-void DOS_END_PROCESS(uint8_t status) { throw RUN_ENDED{status}; }
+void DOS_END_PROCESS(uint8_t status) {
+    DOS_FLUSH_STANDARD_OUTPUT();
+    throw RUN_ENDED{status};
+}
 
 std::string CAPTURE_STANDARD_OUTPUT(const std::function<void()>& body) {
     std::string pattern = (std::filesystem::temp_directory_path() / "sqrestore-capture-XXXXXX").string();
@@ -24,7 +28,9 @@ std::string CAPTURE_STANDARD_OUTPUT(const std::function<void()>& body) {
     };
     try {
         body();
+        DOS_FLUSH_STANDARD_OUTPUT();
     } catch (...) {
+        DOS_FLUSH_STANDARD_OUTPUT();
         put_back();
         close(capture);
         throw;
