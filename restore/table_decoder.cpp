@@ -17,24 +17,24 @@
 
 namespace {
 
-constexpr int TABLE_BITS = 11;
+constexpr int TABLE_BITS = 12;
 constexpr uint64_t TABLE_MASK = (1u << TABLE_BITS) - 1;
 
-// An entry, from bit 0: the first byte decoded, or for WALK_ON the node that
-// TABLE_BITS bits lead to (8 bits); the second byte of a pair (8 bits); the
-// bits of the first code (6 bits); the bits of both codes of a pair (6 bits);
-// the kind (3 bits); and in bit 31 PAIR: a second code of a plain byte ends
-// within the same bits.
-enum ENTRY_KIND : uint32_t { PLAIN_BYTE, MARKER_BYTE, END_CODE, WALK_ON };
-constexpr uint32_t PAIR = 1u << 31;
-uint32_t DECODE_TABLE[1u << TABLE_BITS];
+// BYTES_TABLE: for each value of the next TABLE_BITS bits, the plain bytes, up
+// to three, whose codes the walk from the root ends within them, stopping
+// before a marker or the end symbol: from bit 0, the bits of those codes (6
+// bits), how many bytes (2 bits), the bytes, first in bits 8 to 15. An entry
+// of no byte is 0.
+uint32_t BYTES_TABLE[1u << TABLE_BITS];
+// FIRST_TABLE: the first code of the same bits: from bit 0 its length (4 bits)
+// and its symbol (9 bits, END_VALUE for the end symbol); or, with WALK_ON, the
+// node that all TABLE_BITS bits lead to, in bits 4 to 11.
+uint16_t FIRST_TABLE[1u << TABLE_BITS];
+constexpr uint16_t WALK_ON = 1u << 15;
 
-constexpr int NO_SYMBOL = -1;     // the code does not end within the bits at hand
+constexpr int NO_SYMBOL = -1; // the code does not end within the bits at hand
 constexpr int END_VALUE = END_SYMBOL;
-
-ENTRY_KIND KIND(uint32_t entry) { return ENTRY_KIND((entry >> 28) & 7); }
-int FIRST_LENGTH(uint32_t entry) { return int((entry >> 16) & 63); }
-int PAIR_LENGTH(uint32_t entry) { return int((entry >> 22) & 63); }
+constexpr int MOST_BYTES = 3;
 
 // A leaf's symbol: its byte, or END_VALUE for the end symbol.
 int LEAF_SYMBOL(int16_t child) {
@@ -53,33 +53,37 @@ int16_t WALK(int16_t node, uint64_t bits, int& at, int limit) {
     return node;
 }
 
-uint32_t TABLE_ENTRY(uint32_t index) {
+uint16_t FIRST_ENTRY(uint32_t index) {
     int at = 0;
-    int16_t first = WALK(0, index, at, TABLE_BITS);
-    if (first >= 0) return WALK_ON << 28 | uint32_t(first);
-    int symbol = LEAF_SYMBOL(first);
-    ENTRY_KIND kind = symbol == END_VALUE ? END_CODE : symbol == RUN_MARKER ? MARKER_BYTE : PLAIN_BYTE;
-    uint32_t entry = kind << 28 | uint32_t(at) << 16 | uint32_t(symbol & 0xFF);
-    if (kind != PLAIN_BYTE) return entry;
-    int16_t second = WALK(0, index, at, TABLE_BITS);
-    if (second >= 0) return entry;
-    int second_symbol = LEAF_SYMBOL(second);
-    if (second_symbol == END_VALUE || second_symbol == RUN_MARKER) return entry;
-    return entry | PAIR | uint32_t(at) << 22 | uint32_t(second_symbol) << 8;
+    int16_t leaf = WALK(0, index, at, TABLE_BITS);
+    if (leaf >= 0) return uint16_t(WALK_ON | leaf << 4);
+    return uint16_t(LEAF_SYMBOL(leaf) << 4 | at);
+}
+
+uint32_t BYTES_ENTRY(uint32_t index) {
+    uint32_t bytes = 0;
+    int count = 0, used = 0, at = 0;
+    while (count < MOST_BYTES) {
+        int16_t leaf = WALK(0, index, at, TABLE_BITS);
+        int symbol = leaf < 0 ? LEAF_SYMBOL(leaf) : NO_SYMBOL;
+        if (symbol == NO_SYMBOL || symbol == END_VALUE || symbol == RUN_MARKER) break;
+        bytes |= uint32_t(symbol) << (8 * count++);
+        used = at;
+    }
+    return count == 0 ? 0 : bytes << 8 | uint32_t(count) << 6 | uint32_t(used);
 }
 
 // The symbol whose code begins at bit 0 of `bits`, with its length, when it
 // ends within the first `count` bits (the rest may be anything).
 int PEEK_SYMBOL(uint64_t bits, int count, int& length) {
-    uint32_t entry = DECODE_TABLE[bits & TABLE_MASK];
-    if (KIND(entry) != WALK_ON) {
-        length = FIRST_LENGTH(entry);
-        if (length > count) return NO_SYMBOL;
-        return KIND(entry) == END_CODE ? END_VALUE : int(entry & 0xFF);
+    uint16_t first = FIRST_TABLE[bits & TABLE_MASK];
+    if (!(first & WALK_ON)) {
+        length = first & 15;
+        return length <= count ? first >> 4 : NO_SYMBOL;
     }
     if (count < TABLE_BITS) return NO_SYMBOL;
     length = TABLE_BITS;
-    int16_t leaf = WALK(int16_t(entry & 0xFF), bits, length, count);
+    int16_t leaf = WALK(int16_t((first >> 4) & 0xFF), bits, length, count);
     return leaf < 0 ? LEAF_SYMBOL(leaf) : NO_SYMBOL;
 }
 
@@ -91,6 +95,15 @@ uint64_t LOAD_WORD(const uint8_t* bytes) {
         for (int i = 7; i >= 0; --i) word = word << 8 | bytes[i];
     }
     return word;
+}
+
+// Four bytes, the low byte of `word` first.
+void STORE_WORD(uint8_t* bytes, uint32_t word) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes, &word, sizeof word);
+    } else {
+        for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(word >> (8 * i));
+    }
 }
 
 // Input bits at hand: `count` of them in `bits` from bit 0, loaded from the
@@ -135,42 +148,56 @@ void SET_BIT_STATE(int used, int held, const uint8_t* block) {
 } // namespace
 
 void BUILD_DECODE_TABLE() {
-    for (uint32_t index = 0; index <= TABLE_MASK; ++index) DECODE_TABLE[index] = TABLE_ENTRY(index);
+    for (uint32_t index = 0; index <= TABLE_MASK; ++index) {
+        FIRST_TABLE[index] = FIRST_ENTRY(index);
+        BYTES_TABLE[index] = BYTES_ENTRY(index);
+    }
 }
 
+// The bytes go out through the table of several bytes while there is room
+// for four of its steps and a whole word to fill the reservoir from; every
+// other step, and the step after a marker or the end symbol, takes one
+// symbol at a time with every check. LAST_BYTE is where `last` points: the
+// last plain byte put out, or LAST_BYTE itself until one is.
 size_t RESTORE_BY_TABLE(uint8_t* out, size_t room) {
     BLOCK_BYTES block = INPUT_IN_BLOCK(IN_FILE);
     int held = BIT_POSITION >= 0 && BIT_POSITION < 7 ? 7 - BIT_POSITION : 0;
     RESERVOIR in{held > 0 ? uint64_t(CURRENT_BYTE >> 1) : 0, held, block.bytes, block.bytes + block.length};
     uint8_t* const first = out;
     uint8_t* const end = out + room;
-    uint8_t last = LAST_BYTE;
+    const uint8_t* last = &LAST_BYTE;
     int repeat = REPEAT_COUNT;
     bool ended = false;
+    auto TAKE_BYTES = [&] {
+        uint32_t entry = BYTES_TABLE[in.bits & TABLE_MASK];
+        if (entry == 0) return false;
+        STORE_WORD(out, entry >> 8);
+        out += (entry >> 6) & 3;
+        last = out - 1;
+        in.USE(int(entry & 63));
+        return true;
+    };
     while (!ended) {
         if (repeat >= 1) {
             size_t copies = size_t(repeat) < size_t(end - out) ? size_t(repeat) : size_t(end - out);
-            std::memset(out, last, copies);
+            std::memset(out, *last, copies);
             out += copies;
             repeat -= int(copies);
         }
         if (out == end) break;
-        in.FILL();
-        uint32_t entry = DECODE_TABLE[in.bits & TABLE_MASK];
-        if ((entry & PAIR) && PAIR_LENGTH(entry) <= in.count && end - out >= 2) {
-            out[0] = uint8_t(entry);
-            out[1] = last = uint8_t(entry >> 8);
-            out += 2;
-            in.USE(PAIR_LENGTH(entry));
-            continue;
+        if (end - out >= 4 * (MOST_BYTES + 1) && in.end - in.next >= 8) {
+            in.FILL();
+            if (TAKE_BYTES() && TAKE_BYTES() && TAKE_BYTES() && TAKE_BYTES()) continue;
         }
+        in.FILL();
         int length;
         int symbol = PEEK_SYMBOL(in.bits, in.count, length);
         if (symbol == NO_SYMBOL) break;
         if (symbol != RUN_MARKER) {
             in.USE(length);
             ended = symbol == END_VALUE;
-            *out++ = last = ended ? END_BYTE : uint8_t(symbol);
+            *out = ended ? END_BYTE : uint8_t(symbol);
+            last = out++;
             continue;
         }
         int count_length;
@@ -184,9 +211,9 @@ size_t RESTORE_BY_TABLE(uint8_t* out, size_t room) {
             continue;
         }
         repeat -= 2;
-        *out++ = last;
+        *out++ = *last;
     }
-    LAST_BYTE = last;
+    LAST_BYTE = *last;
     REPEAT_COUNT = int16_t(repeat);
     if (ended) END_SEEN = true;
     SET_BIT_STATE(held + 8 * int(in.next - block.bytes) - in.count, held, block.bytes);
