@@ -1,10 +1,10 @@
 // sqbench_measure: times two commands in alternating runs.
-//   sqbench_measure ROUNDS OUTPUT_A COMMAND_A... :: OUTPUT_B COMMAND_B...
+//   sqbench_measure ROUNDS STDOUT_A MADE_A COMMAND_A... :: STDOUT_B MADE_B COMMAND_B...
 // Each command runs ROUNDS times, after one run that is not counted, A and B
 // by turns, with standard input from /dev/null and standard output into its
-// OUTPUT file (created anew for every run). Prints one line: the median
-// wall-clock time of A and of B in milliseconds, and the peak resident memory
-// of A and of B in KiB over all runs.
+// STDOUT file. MADE is the file that the run writes (it may be STDOUT); it is
+// removed before every run, so each run creates its output anew. Prints one
+// line: the median wall-clock time of A and of B in milliseconds.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +12,9 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -22,10 +22,10 @@ extern char** environ;
 namespace {
 
 struct COMMAND {
-    const char* output;
+    const char* standard_output;
+    const char* made;
     std::vector<char*> arguments; // ends with a null pointer
     std::vector<double> milliseconds;
-    long peak_kib = 0;
 };
 
 double NOW_MS() {
@@ -34,12 +34,13 @@ double NOW_MS() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// One run: its wall-clock time, and its peak memory into the command's record.
+// One run and its wall-clock time.
 double RUN(COMMAND& command) {
+    unlink(command.made);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, command.output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, command.standard_output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     double start = NOW_MS();
     pid_t child;
     if (posix_spawnp(&child, command.arguments[0], &actions, nullptr, command.arguments.data(), environ) != 0) {
@@ -47,11 +48,9 @@ double RUN(COMMAND& command) {
         std::exit(1);
     }
     int status;
-    rusage usage;
-    wait4(child, &status, 0, &usage);
+    waitpid(child, &status, 0);
     double elapsed = NOW_MS() - start;
     posix_spawn_file_actions_destroy(&actions);
-    command.peak_kib = std::max(command.peak_kib, long(usage.ru_maxrss));
     return elapsed;
 }
 
@@ -67,11 +66,13 @@ int main(int argc, char** argv) {
     int at = 2;
     COMMAND commands[2];
     for (COMMAND& command : commands) {
-        if (argc < 3 || at + 1 >= argc) {
-            std::fprintf(stderr, "usage: sqbench_measure ROUNDS OUTPUT_A COMMAND_A... :: OUTPUT_B COMMAND_B...\n");
+        if (argc < 3 || at + 2 >= argc) {
+            std::fprintf(stderr, "usage: sqbench_measure ROUNDS STDOUT_A MADE_A COMMAND_A... :: "
+                                 "STDOUT_B MADE_B COMMAND_B...\n");
             return 2;
         }
-        command.output = argv[at++];
+        command.standard_output = argv[at++];
+        command.made = argv[at++];
         while (at < argc && std::strcmp(argv[at], "::") != 0) command.arguments.push_back(argv[at++]);
         command.arguments.push_back(nullptr);
         ++at;
@@ -80,6 +81,5 @@ int main(int argc, char** argv) {
     for (COMMAND& command : commands) RUN(command);
     for (int round = 0; round < rounds; ++round)
         for (COMMAND& command : commands) command.milliseconds.push_back(RUN(command));
-    std::printf("%.2f %.2f %ld %ld\n", MEDIAN(commands[0].milliseconds), MEDIAN(commands[1].milliseconds),
-                commands[0].peak_kib, commands[1].peak_kib);
+    std::printf("%.2f %.2f\n", MEDIAN(commands[0].milliseconds), MEDIAN(commands[1].milliseconds));
 }

@@ -1,10 +1,10 @@
 // Chunks under the records of the file services. A record that lies in its
 // file's chunk is a copy; otherwise it moves with pread or pwrite as it stands.
 // An input's chunk is the 64 KiB-aligned piece of the file that holds the
-// record. An output's chunk gathers records that follow one another from the
-// start of the room last promised; the promise is a check against the
-// process's file-size limit and an fallocate that reserves the room on the
-// disk without changing the file's size.
+// record. An output's chunk gathers records that follow one another, up to
+// 64 KiB and within the room last promised; a promise is a check against the
+// process's file-size limit and an fallocate that reserves 1 MiB on the disk
+// without changing the file's size.
 #include "platform/file_chunks.h"
 
 #include <cerrno>
@@ -18,6 +18,7 @@
 namespace {
 
 constexpr size_t CHUNK_SIZE = 65536;
+constexpr off_t PROMISE_SIZE = 1 << 20;
 constexpr int CHUNK_COUNT = 2; // the program's two disk files
 
 struct CHUNK {
@@ -25,7 +26,7 @@ struct CHUNK {
     bool for_output;
     off_t start;          // file offset of bytes[0]
     size_t length;        // input: bytes read from the file; output: bytes gathered
-    size_t promised;      // output: bytes from start that the host has room for
+    off_t promised_end;   // output: the end of the room that the host has promised
     uint8_t bytes[CHUNK_SIZE];
 };
 
@@ -67,17 +68,23 @@ bool LOAD_INPUT_CHUNK(const DOS_FCB& fcb, CHUNK& chunk, off_t offset) {
     return true;
 }
 
-// Room for a whole chunk from `offset`: within the file-size limit, and
-// reserved on the disk.
+// Room from `offset` on: within the file-size limit, and reserved on the disk.
+// The first chunk of a file is never promised: a short output is written as
+// it comes, with no reservation to give back.
 bool PROMISE_ROOM(const DOS_FCB& fcb, CHUNK& chunk, off_t offset) {
+    if (offset < off_t(CHUNK_SIZE)) return false;
     struct rlimit limit;
     if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
-    if (limit.rlim_cur != RLIM_INFINITY && uint64_t(offset) + CHUNK_SIZE > limit.rlim_cur) return false;
-    if (fallocate(fcb.host_descriptor, FALLOC_FL_KEEP_SIZE, offset, off_t(CHUNK_SIZE)) != 0) return false;
-    chunk.start = offset;
-    chunk.length = 0;
-    chunk.promised = CHUNK_SIZE;
+    if (limit.rlim_cur != RLIM_INFINITY && uint64_t(offset + PROMISE_SIZE) > limit.rlim_cur) return false;
+    if (fallocate(fcb.host_descriptor, FALLOC_FL_KEEP_SIZE, offset, PROMISE_SIZE) != 0) return false;
+    chunk.promised_end = offset + PROMISE_SIZE;
     return true;
+}
+
+// The chunk gathers the record that begins at `offset`, of `size` bytes.
+bool GATHERS(const CHUNK& chunk, off_t offset, size_t size) {
+    return offset == chunk.start + off_t(chunk.length) && chunk.length + size <= CHUNK_SIZE &&
+           offset + off_t(size) <= chunk.promised_end;
 }
 
 } // namespace
@@ -94,7 +101,7 @@ void CLAIM_CHUNK(DOS_FCB& fcb, bool for_output) {
         CHUNKS[i].for_output = for_output;
         CHUNKS[i].start = 0;
         CHUNKS[i].length = 0;
-        CHUNKS[i].promised = 0;
+        CHUNKS[i].promised_end = 0;
         fcb.host_chunk = uint8_t(i + 1);
         return;
     }
@@ -116,14 +123,15 @@ size_t WRITE_RECORD(DOS_FCB& fcb, const uint8_t* from) {
     off_t offset = RECORD_OFFSET(fcb);
     size_t size = fcb.record_size;
     if (!chunk || !chunk->for_output) return WRITE_AT(fcb.host_descriptor, from, size, offset);
-    bool follows = offset == chunk->start + off_t(chunk->length) && chunk->length + size <= chunk->promised;
-    if (!follows) {
+    if (!GATHERS(*chunk, offset, size)) {
         if (!WRITE_OUT_CHUNK(fcb)) return 0;
-        if (!PROMISE_ROOM(fcb, *chunk, offset)) return WRITE_AT(fcb.host_descriptor, from, size, offset);
+        chunk->start = offset;
+        if (offset + off_t(size) > chunk->promised_end && !PROMISE_ROOM(fcb, *chunk, offset))
+            return WRITE_AT(fcb.host_descriptor, from, size, offset);
     }
     std::memcpy(chunk->bytes + chunk->length, from, size);
     chunk->length += size;
-    if (chunk->length == chunk->promised && !WRITE_OUT_CHUNK(fcb)) return 0;
+    if (chunk->length == CHUNK_SIZE && !WRITE_OUT_CHUNK(fcb)) return 0;
     return size;
 }
 
@@ -136,7 +144,7 @@ bool WRITE_OUT_CHUNK(DOS_FCB& fcb) {
     if (!whole && reached < fcb.file_size) fcb.file_size = uint32_t(reached);
     chunk->start += off_t(chunk->length);
     chunk->length = 0;
-    chunk->promised = 0;
+    if (!whole) chunk->promised_end = 0;
     return whole;
 }
 

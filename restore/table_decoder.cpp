@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int TABLE_BITS = 12;
+constexpr int TABLE_BITS = 13;
 constexpr uint64_t TABLE_MASK = (1u << TABLE_BITS) - 1;
 
 // BYTES_TABLE: for each value of the next TABLE_BITS bits, the plain bytes, up
@@ -130,6 +130,16 @@ struct RESERVOIR {
     }
 };
 
+// One step of BYTES_TABLE: false, with nothing taken, when its entry has no byte.
+bool TAKE_BYTES(RESERVOIR& in, uint8_t*& out) {
+    uint32_t entry = BYTES_TABLE[in.bits & TABLE_MASK];
+    if (entry == 0) return false;
+    STORE_WORD(out, entry >> 8);
+    out += (entry >> 6) & 3;
+    in.USE(int(entry & 63));
+    return true;
+}
+
 // The state of the plain walk after `used` bits: of CURRENT_BYTE's `held`
 // bits first, then of the block's bytes.
 void SET_BIT_STATE(int used, int held, const uint8_t* block) {
@@ -154,11 +164,11 @@ void BUILD_DECODE_TABLE() {
     }
 }
 
-// The bytes go out through the table of several bytes while there is room
-// for four of its steps and a whole word to fill the reservoir from; every
-// other step, and the step after a marker or the end symbol, takes one
-// symbol at a time with every check. LAST_BYTE is where `last` points: the
-// last plain byte put out, or LAST_BYTE itself until one is.
+// Several bytes a step through BYTES_TABLE while the output has room for
+// four steps and the block a whole word to fill the reservoir from; each
+// other step takes one symbol with every check, and so does the marker with
+// its count and the end symbol. `last` points at the last plain byte put out,
+// or at LAST_BYTE itself until one is.
 size_t RESTORE_BY_TABLE(uint8_t* out, size_t room) {
     BLOCK_BYTES block = INPUT_IN_BLOCK(IN_FILE);
     int held = BIT_POSITION >= 0 && BIT_POSITION < 7 ? 7 - BIT_POSITION : 0;
@@ -168,15 +178,6 @@ size_t RESTORE_BY_TABLE(uint8_t* out, size_t room) {
     const uint8_t* last = &LAST_BYTE;
     int repeat = REPEAT_COUNT;
     bool ended = false;
-    auto TAKE_BYTES = [&] {
-        uint32_t entry = BYTES_TABLE[in.bits & TABLE_MASK];
-        if (entry == 0) return false;
-        STORE_WORD(out, entry >> 8);
-        out += (entry >> 6) & 3;
-        last = out - 1;
-        in.USE(int(entry & 63));
-        return true;
-    };
     while (!ended) {
         if (repeat >= 1) {
             size_t copies = size_t(repeat) < size_t(end - out) ? size_t(repeat) : size_t(end - out);
@@ -185,10 +186,12 @@ size_t RESTORE_BY_TABLE(uint8_t* out, size_t room) {
             repeat -= int(copies);
         }
         if (out == end) break;
-        if (end - out >= 4 * (MOST_BYTES + 1) && in.end - in.next >= 8) {
+        uint8_t* const plain_from = out;
+        while (end - out >= 4 * (MOST_BYTES + 1) && in.end - in.next >= 8) {
             in.FILL();
-            if (TAKE_BYTES() && TAKE_BYTES() && TAKE_BYTES() && TAKE_BYTES()) continue;
+            if (!TAKE_BYTES(in, out) || !TAKE_BYTES(in, out) || !TAKE_BYTES(in, out) || !TAKE_BYTES(in, out)) break;
         }
+        if (out != plain_from) last = out - 1;
         in.FILL();
         int length;
         int symbol = PEEK_SYMBOL(in.bits, in.count, length);
