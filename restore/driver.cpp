@@ -2,9 +2,10 @@
 // byte in which the end symbol was decoded has been written; bytes after the
 // end code are padding and are not restored. The plain walk restores the
 // first PLAIN_WALK_BYTES bytes; after that the table decoder fills OUT_FILE's
-// block, and each byte that it leaves (its code reaches past IN_FILE's block
-// or past the table's bits, or OUT_FILE needs its next block) is the plain
-// walk's, so every stop comes from the same call. END_RUN closes every open file;
+// block. The byte that needs OUT_FILE's next block goes through WRITE_BYTE, and
+// a byte that the table decoder leaves (its code reaches past IN_FILE's block
+// or past the table's bits) is the plain walk's, so every stop comes from the
+// same call as before. END_RUN closes every open file;
 // when closing OUT_FILE fails, that is reported, so a truncated output never
 // ends as a success.
 #include "restore/driver.h"
@@ -32,7 +33,9 @@ void RESTORE_DATA() {
     while (!END_SEEN) {
         BLOCK_BYTES room = OUTPUT_ROOM(OUT_FILE);
         APPEND_FROM_ROOM(OUT_FILE, uint16_t(RESTORE_BY_TABLE(room.bytes, room.length)));
-        if (!END_SEEN) WRITE_BYTE(NEXT_OUTPUT_BYTE());
+        if (END_SEEN) break;
+        uint8_t byte;
+        WRITE_BYTE(RESTORE_BY_TABLE(&byte, 1) == 1 ? byte : NEXT_OUTPUT_BYTE());
     }
 }
 
