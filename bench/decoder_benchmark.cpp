@@ -16,11 +16,8 @@
 #include <vector>
 
 #include "restore/decoder.h"
-#include "restore/driver.h"
-#include "restore/header.h"
 #include "restore/table_decoder.h"
 #include "services/byte_files.h"
-#include "services/console.h"
 #include "tests/support/in_process.h"
 #include "tools/squeezer.h"
 
@@ -46,21 +43,6 @@ struct CORPUS {
     ~CORPUS() { std::filesystem::remove_all(directory); }
 };
 
-// Opens IN.SQ as IN_FILE and reads its header, as a run does; what the header
-// shows is captured and dropped.
-void START_RUN(const CORPUS& corpus) {
-    CURRENT_DIRECTORY inside(corpus.directory);
-    RESET_RUN_STATE();
-    CAPTURE_STANDARD_OUTPUT([] {
-        OPEN_CONSOLE();
-        SET_UP_FILE(IN_FILE, false);
-        SET_UP_FILE(OUT_FILE, false);
-        ASSIGN_NAME(IN_FILE, reinterpret_cast<const uint8_t*>("IN.SQ"), 5);
-        ASSIGN_NAME(OUT_FILE, reinterpret_cast<const uint8_t*>("OUT"), 3);
-        READ_HEADER();
-    });
-}
-
 size_t RESTORE_PLAINLY(uint8_t* out, size_t) {
     uint8_t* at = out;
     while (!END_SEEN) *at++ = NEXT_OUTPUT_BYTE();
@@ -81,7 +63,7 @@ void RESTORE(benchmark::State& state, const CORPUS* corpus, size_t (*restore)(ui
     std::vector<uint8_t> out(corpus->restored_size + 64);
     for (auto _ : state) {
         state.PauseTiming();
-        START_RUN(*corpus);
+        START_RUN_ON(corpus->directory);
         state.ResumeTiming();
         size_t restored = restore(out.data(), out.size());
         benchmark::DoNotOptimize(out.data());
