@@ -5,7 +5,7 @@
 // block. The byte that needs OUT_FILE's next block goes through WRITE_BYTE, and
 // a byte that the table decoder leaves (its code reaches past IN_FILE's block
 // or past the table's bits) is the plain walk's, so every stop comes from the
-// same call as before. END_RUN closes every open file;
+// call that the plain walk makes. END_RUN closes every open file;
 // when closing OUT_FILE fails, that is reported, so a truncated output never
 // ends as a success.
 #include "restore/driver.h"

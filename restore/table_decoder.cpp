@@ -1,4 +1,4 @@
-// The table decoder. DECODE_TABLE has an entry for each value of the next
+// The table decoder. Its two tables have an entry for each value of the next
 // TABLE_BITS input bits, bit 0 the next: what the walk from the root does with
 // them. The bits come through a reservoir filled from IN_FILE's block; bytes
 // enter it ahead of need, but only the bits of the codes that delivered bytes
@@ -20,11 +20,10 @@ namespace {
 constexpr int TABLE_BITS = 13;
 constexpr uint64_t TABLE_MASK = (1u << TABLE_BITS) - 1;
 
-// BYTES_TABLE: for each value of the next TABLE_BITS bits, the plain bytes, up
-// to three, whose codes the walk from the root ends within them, stopping
-// before a marker or the end symbol: from bit 0, the bits of those codes (6
-// bits), how many bytes (2 bits), the bytes, first in bits 8 to 15. An entry
-// of no byte is 0.
+// BYTES_TABLE: the plain bytes, up to three, whose codes lie wholly within the
+// bits, one after the other from the first, up to a marker or the end symbol:
+// from bit 0, the bits of those codes (6 bits), how many bytes (2 bits), the
+// bytes, the first in bits 8 to 15. An entry of no byte is 0.
 uint32_t BYTES_TABLE[1u << TABLE_BITS];
 // FIRST_TABLE: the first code of the same bits: from bit 0 its length (4 bits)
 // and its symbol (9 bits, END_VALUE for the end symbol); or, with WALK_ON, the
