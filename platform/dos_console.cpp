@@ -1,5 +1,7 @@
-// The console over POSIX standard input and output. Every output byte is
-// written at once, so nothing waits behind a console read or the end of the
+// The console over POSIX standard input and output. Output bytes gather in
+// one buffer, in the order of the calls, and go out when it is full, at the
+// end of a line of character output, before every console read and at the end
+// of the process, so nothing waits behind a console read or the end of the
 // run. The line input reads one byte at a time, so standard input is never
 // consumed past the line. On a terminal the line is read with the terminal's
 // own echo and editing, set up so that Enter echoes only a carriage return.
@@ -7,15 +9,20 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-void WRITE_STANDARD_OUTPUT(uint8_t character) {
-    while (write(STDOUT_FILENO, &character, 1) < 0 && errno == EINTR) {
-    }
+constexpr size_t OUTPUT_BUFFER_SIZE = 65536;
+uint8_t OUTPUT_BUFFER[OUTPUT_BUFFER_SIZE];
+size_t OUTPUT_LENGTH = 0;
+
+void PUT_STANDARD_OUTPUT(uint8_t character) {
+    if (OUTPUT_LENGTH == OUTPUT_BUFFER_SIZE) DOS_FLUSH_STANDARD_OUTPUT();
+    OUTPUT_BUFFER[OUTPUT_LENGTH++] = character;
 }
 
 // One byte of standard input: 1 when read, 0 at its end or on a failure.
@@ -68,11 +75,38 @@ void PUT_BACK_TERMINAL() {
 
 } // namespace
 
-void DOS_CHARACTER_OUTPUT(uint8_t character) { WRITE_STANDARD_OUTPUT(character); }
+// Standard output takes no failure into account, as the console reports none.
+void DOS_FLUSH_STANDARD_OUTPUT() {
+    size_t put = 0;
+    while (put < OUTPUT_LENGTH) {
+        ssize_t n = write(STDOUT_FILENO, OUTPUT_BUFFER + put, OUTPUT_LENGTH - put);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        put += size_t(n);
+    }
+    OUTPUT_LENGTH = 0;
+}
 
-void DOS_DIRECT_CONSOLE_OUTPUT(uint8_t character) { WRITE_STANDARD_OUTPUT(character); }
+void DOS_CHARACTER_OUTPUT(uint8_t character) {
+    PUT_STANDARD_OUTPUT(character);
+    if (character == '\n') DOS_FLUSH_STANDARD_OUTPUT();
+}
+
+void DOS_DIRECT_CONSOLE_OUTPUT(uint8_t character) { PUT_STANDARD_OUTPUT(character); }
+
+void DOS_DIRECT_CONSOLE_OUTPUT_BYTES(const uint8_t* bytes, size_t count) {
+    while (count > 0) {
+        if (OUTPUT_LENGTH == OUTPUT_BUFFER_SIZE) DOS_FLUSH_STANDARD_OUTPUT();
+        size_t part = count < OUTPUT_BUFFER_SIZE - OUTPUT_LENGTH ? count : OUTPUT_BUFFER_SIZE - OUTPUT_LENGTH;
+        std::memcpy(OUTPUT_BUFFER + OUTPUT_LENGTH, bytes, part);
+        OUTPUT_LENGTH += part;
+        bytes += part;
+        count -= part;
+    }
+}
 
 uint8_t DOS_DIRECT_CONSOLE_INPUT() {
+    DOS_FLUSH_STANDARD_OUTPUT();
     struct pollfd ready = {STDIN_FILENO, POLLIN, 0};
     uint8_t character = 0;
     if (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) && READ_STANDARD_INPUT(character)) return character;
@@ -86,6 +120,7 @@ bool DOS_AUXILIARY_OUTPUT(uint8_t) { return false; }
 // A line ends at a line feed, or on a terminal at the carriage return of Enter;
 // a carriage return right before a line feed belongs to the line end.
 int16_t DOS_BUFFERED_LINE_INPUT(uint8_t* into, uint8_t capacity) {
+    DOS_FLUSH_STANDARD_OUTPUT();
     SET_UP_TERMINAL();
     bool terminal = TERMINAL_CHANGED;
     int16_t kept = 0;

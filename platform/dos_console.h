@@ -1,10 +1,17 @@
 // The console of the host: character output to standard output, direct console
 // input and output, the auxiliary line (absent here), and buffered line input.
+// Standard output is written in the order of the calls; bytes may wait in the
+// host's buffer until the next line end of character output, the next console
+// read, or DOS_FLUSH_STANDARD_OUTPUT, which the end of the process calls.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 void DOS_CHARACTER_OUTPUT(uint8_t character);
 void DOS_DIRECT_CONSOLE_OUTPUT(uint8_t character);
+// The direct console output of each byte in turn.
+void DOS_DIRECT_CONSOLE_OUTPUT_BYTES(const uint8_t* bytes, size_t count);
+void DOS_FLUSH_STANDARD_OUTPUT();
 // Does not wait: gives 0 when no byte is ready on standard input.
 uint8_t DOS_DIRECT_CONSOLE_INPUT();
 

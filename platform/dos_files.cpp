@@ -3,9 +3,11 @@
 // not empty, letters in the case given. Opening for reading takes the exact name
 // first and then the one file of the directory that matches ignoring letter
 // case; creating takes the name exactly and does not follow a symbolic link,
-// so no output reaches a file outside the current directory. Records move with pread and pwrite at
-// random_record * record_size.
+// so no output reaches a file outside the current directory. Records move at
+// random_record * record_size through the file's chunk (platform/file_chunks.h).
 #include "platform/dos_files.h"
+
+#include "platform/file_chunks.h"
 
 #include <cerrno>
 #include <cstring>
@@ -99,16 +101,15 @@ int OPEN_REGULAR(const char* host, int flags, off_t& size) {
     return descriptor;
 }
 
-uint8_t TAKE_DESCRIPTOR(DOS_FCB& fcb, int descriptor, off_t size) {
+uint8_t TAKE_DESCRIPTOR(DOS_FCB& fcb, int descriptor, off_t size, bool for_output) {
     if (descriptor < 0) return DOS_FAILED;
     fcb.host_open = true;
     fcb.host_descriptor = descriptor;
     fcb.file_size = size > off_t(UINT32_MAX) ? UINT32_MAX : uint32_t(size);
     fcb.record_size = 128; // the DOS default until the caller sets its own
+    CLAIM_CHUNK(fcb, for_output);
     return 0;
 }
-
-off_t RECORD_OFFSET(const DOS_FCB& fcb) { return off_t(fcb.random_record) * fcb.record_size; }
 
 } // namespace
 
@@ -119,14 +120,14 @@ uint8_t DOS_OPEN_FILE(DOS_FCB& fcb) {
     int descriptor = OPEN_REGULAR(host, O_RDONLY, size);
     if (descriptor < 0 && errno == ENOENT && FIND_IGNORING_CASE(host, found))
         descriptor = OPEN_REGULAR(found, O_RDONLY, size);
-    return TAKE_DESCRIPTOR(fcb, descriptor, size);
+    return TAKE_DESCRIPTOR(fcb, descriptor, size, false);
 }
 
 uint8_t DOS_CREATE_FILE(DOS_FCB& fcb) {
     HOST_NAME host;
     if (!FORM_HOST_NAME(fcb, host)) return DOS_FAILED;
     off_t size = 0;
-    return TAKE_DESCRIPTOR(fcb, OPEN_REGULAR(host, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, size), 0);
+    return TAKE_DESCRIPTOR(fcb, OPEN_REGULAR(host, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, size), 0, true);
 }
 
 bool DOS_NAMES_OPEN_FILE(const DOS_FCB& fcb, const DOS_FCB& open_file) {
@@ -140,14 +141,7 @@ bool DOS_NAMES_OPEN_FILE(const DOS_FCB& fcb, const DOS_FCB& open_file) {
 void DOS_SET_TRANSFER_ADDRESS(uint8_t* area) { TRANSFER_AREA = area; }
 
 uint8_t DOS_RANDOM_READ(DOS_FCB& fcb) {
-    size_t got = 0;
-    while (got < fcb.record_size) {
-        ssize_t n = pread(fcb.host_descriptor, TRANSFER_AREA + got, fcb.record_size - got,
-                          RECORD_OFFSET(fcb) + off_t(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
+    size_t got = READ_RECORD(fcb, TRANSFER_AREA);
     if (got == fcb.record_size) return DOS_READ_FULL;
     if (got == 0) return DOS_READ_NO_DATA;
     std::memset(TRANSFER_AREA + got, 0, fcb.record_size - got); // DOS fills the rest with zeros
@@ -155,28 +149,27 @@ uint8_t DOS_RANDOM_READ(DOS_FCB& fcb) {
 }
 
 uint8_t DOS_RANDOM_WRITE(DOS_FCB& fcb) {
-    size_t put = 0;
-    while (put < fcb.record_size) {
-        ssize_t n = pwrite(fcb.host_descriptor, TRANSFER_AREA + put, fcb.record_size - put,
-                           RECORD_OFFSET(fcb) + off_t(put));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        put += size_t(n);
-    }
+    size_t put = WRITE_RECORD(fcb, TRANSFER_AREA);
     uint64_t reached = uint64_t(RECORD_OFFSET(fcb)) + put;
     if (put > 0 && reached > fcb.file_size) fcb.file_size = uint32_t(reached);
     return put == fcb.record_size ? 0 : 1;
 }
 
+// What the chunk has gathered goes to the disk first; when not all of it gets
+// there, the file ends where the disk's part ends and the call fails.
 uint8_t DOS_SET_FILE_LENGTH(DOS_FCB& fcb) {
+    bool written = WRITE_OUT_CHUNK(fcb);
     off_t length = RECORD_OFFSET(fcb);
+    if (!written && length > off_t(fcb.file_size)) length = off_t(fcb.file_size);
     if (ftruncate(fcb.host_descriptor, length) != 0) return 1;
     fcb.file_size = uint32_t(length);
-    return 0;
+    return written ? 0 : 1;
 }
 
 uint8_t DOS_CLOSE_FILE(DOS_FCB& fcb) {
     if (!fcb.host_open) return DOS_FAILED;
+    bool written = WRITE_OUT_CHUNK(fcb);
+    RELEASE_CHUNK(fcb);
     fcb.host_open = false;
-    return close(fcb.host_descriptor) == 0 ? 0 : DOS_FAILED;
+    return close(fcb.host_descriptor) == 0 && written ? 0 : DOS_FAILED;
 }

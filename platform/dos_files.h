@@ -13,6 +13,7 @@ struct DOS_FCB {
     uint32_t random_record; // record number of the next random read or write
     bool host_open;         // host_descriptor holds the open host file
     int host_descriptor;
+    uint8_t host_chunk;     // 1 + the index of the file's chunk (platform/file_chunks.h), 0 for none
 };
 
 // Results of the random read, as DOS gives them.

@@ -1,7 +1,11 @@
-// The end of the process for the program's build. Every console byte has
-// already been written, so the process ends at once.
-#include "platform/process.h"
-
+// The end of the process for the program's build: what standard output still
+// holds is written, then the process ends at once.
 #include <unistd.h>
 
-void DOS_END_PROCESS(uint8_t status) { _exit(status); }
+#include "platform/dos_console.h"
+#include "platform/process.h"
+
+void DOS_END_PROCESS(uint8_t status) {
+    DOS_FLUSH_STANDARD_OUTPUT();
+    _exit(status);
+}

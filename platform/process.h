@@ -9,6 +9,7 @@ void DOS_SET_COMMAND_ARGUMENTS(int count, const char* const* arguments);
 uint32_t DOS_COMMAND_TAIL_LENGTH();
 uint8_t DOS_COMMAND_TAIL_CHARACTER(uint32_t index);
 
-// Ends the process with the given exit status. The program's build ends the
-// process; an in-process build (tests, fuzzing) provides its own version.
+// Ends the process with the given exit status, after DOS_FLUSH_STANDARD_OUTPUT.
+// The program's build ends the process; an in-process build (tests, fuzzing)
+// provides its own version.
 [[noreturn]] void DOS_END_PROCESS(uint8_t status);

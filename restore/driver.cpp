@@ -1,6 +1,11 @@
 // The run: names, header, then the restoring loop, which ends right after the
 // byte in which the end symbol was decoded has been written; bytes after the
-// end code are padding and are not restored. END_RUN closes every open file;
+// end code are padding and are not restored. The plain walk restores the
+// first PLAIN_WALK_BYTES bytes; after that the table decoder fills OUT_FILE's
+// block. The byte that needs OUT_FILE's next block goes through WRITE_BYTE, and
+// a byte that the table decoder leaves (its code reaches past IN_FILE's block
+// or past the table's bits) is the plain walk's, so every stop comes from the
+// call that the plain walk makes. END_RUN closes every open file;
 // when closing OUT_FILE fails, that is reported, so a truncated output never
 // ends as a success.
 #include "restore/driver.h"
@@ -8,14 +13,30 @@
 #include "platform/process.h"
 #include "restore/decoder.h"
 #include "restore/header.h"
+#include "restore/table_decoder.h"
 #include "services/byte_files.h"
 #include "services/console.h"
 #include "services/fatal_error.h"
 #include "services/parameters.h"
 
+uint32_t PLAIN_WALK_BYTES = 4096;
+
 void WRITE_BYTE(uint8_t byte) {
     OUT_FILE.window = byte;
     APPEND_WINDOW(OUT_FILE);
+}
+
+void RESTORE_DATA() {
+    for (uint32_t restored = 0; restored < PLAIN_WALK_BYTES && !END_SEEN; ++restored) WRITE_BYTE(NEXT_OUTPUT_BYTE());
+    if (END_SEEN) return;
+    BUILD_DECODE_TABLE();
+    while (!END_SEEN) {
+        BLOCK_BYTES room = OUTPUT_ROOM(OUT_FILE);
+        APPEND_FROM_ROOM(OUT_FILE, uint16_t(RESTORE_BY_TABLE(room.bytes, room.length)));
+        if (END_SEEN) break;
+        uint8_t byte;
+        WRITE_BYTE(RESTORE_BY_TABLE(&byte, 1) == 1 ? byte : NEXT_OUTPUT_BYTE());
+    }
 }
 
 void RESTORE_FILE() {
@@ -30,8 +51,7 @@ void RESTORE_FILE() {
     READ_HEADER();
     WRITE_TEXT(CONSOLE_OUTPUT, "Tree loaded sucessfully. Un-squeezing begins...");
     WRITE_LINE_END(CONSOLE_OUTPUT);
-    do WRITE_BYTE(NEXT_OUTPUT_BYTE());
-    while (!END_SEEN);
+    RESTORE_DATA();
 }
 
 void END_RUN() {

@@ -186,6 +186,45 @@ void APPEND_WINDOW(FILE_BLOCK& file, CALL_SITE site) {
     CHECK_FILE_ERROR(file, site);
 }
 
+// A disk input's window holds the byte before block_position, the last that
+// the fetch copied out of the block.
+BLOCK_BYTES INPUT_IN_BLOCK(FILE_BLOCK& file) {
+    if (file.device_kind != DISK_FILE || !file.for_reading || file.at_end || ERROR_PENDING(file) ||
+        file.block_position == 0)
+        return {nullptr, 0};
+    return {file.block_buffer + file.block_position - 1, uint16_t(BLOCK_SIZE - file.block_position)};
+}
+
+void TAKE_FROM_BLOCK(FILE_BLOCK& file, uint16_t count) {
+    file.block_position = uint16_t(file.block_position + count);
+    file.window = file.block_buffer[file.block_position - 1];
+}
+
+// The console has no block: its room is the unused block buffer.
+BLOCK_BYTES OUTPUT_ROOM(FILE_BLOCK& file) {
+    switch (file.device_kind) {
+    case DISK_FILE:
+        return {file.block_buffer + file.block_position, uint16_t(BLOCK_SIZE - file.block_position)};
+    case CONSOLE_DEVICE:
+        return {file.block_buffer, BLOCK_SIZE};
+    case LINE_DEVICE:
+        break;
+    }
+    return {nullptr, 0};
+}
+
+void APPEND_FROM_ROOM(FILE_BLOCK& file, uint16_t count) {
+    if (count == 0) return;
+    BLOCK_BYTES room = OUTPUT_ROOM(file);
+    file.window = room.bytes[count - 1];
+    if (file.device_kind == CONSOLE_DEVICE) {
+        DOS_DIRECT_CONSOLE_OUTPUT_BYTES(room.bytes, count);
+        return;
+    }
+    file.block_position = uint16_t(file.block_position + count);
+    file.block_dirty = true;
+}
+
 // The close writes the whole last block. It fails when not every byte appended
 // reached the disk; the rest of the block lies past the output's end and need
 // not. The exact length is the bytes appended, never more than reached the

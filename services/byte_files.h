@@ -15,6 +15,26 @@ void OPEN_FOR_WRITING(FILE_BLOCK& file, CALL_SITE site = CALL_SITE::HERE());
 // The next byte of the file replaces the window; at the end, the read at end of file.
 void ADVANCE_INPUT(FILE_BLOCK& file, CALL_SITE site = CALL_SITE::HERE());
 void APPEND_WINDOW(FILE_BLOCK& file, CALL_SITE site = CALL_SITE::HERE());
+// A run of bytes in the block of a file.
+struct BLOCK_BYTES {
+    uint8_t* bytes;
+    uint16_t length;
+};
+
+// The bytes of a disk input that the next reads take straight from its block,
+// the window's byte first: moving on over each of them only copies the next
+// into the window. None for a device, at the end, or when the next move needs
+// the next block.
+BLOCK_BYTES INPUT_IN_BLOCK(FILE_BLOCK& file);
+// Moves the input on over the first count of those bytes, as count reads do.
+void TAKE_FROM_BLOCK(FILE_BLOCK& file, uint16_t count);
+// Room for the bytes that appends put in the block of a disk output before it
+// needs the next block; for the console, a place from which APPEND_FROM_ROOM
+// hands them on. None for the line.
+BLOCK_BYTES OUTPUT_ROOM(FILE_BLOCK& file);
+// Appends the first count bytes placed in that room, as count appends do.
+void APPEND_FROM_ROOM(FILE_BLOCK& file, uint16_t count);
+
 // Writes out what a disk file still holds, gives an output its exact length and
 // closes it. A failure on an output is recorded in the file (Device full, 1000).
 void CLOSE_FILE(FILE_BLOCK& file);

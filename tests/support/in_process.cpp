@@ -7,9 +7,17 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "platform/dos_console.h"
 #include "platform/process.h"
+#include "restore/driver.h"
+#include "restore/header.h"
+#include "services/byte_files.h"
+#include "services/console.h"
 
-void DOS_END_PROCESS(uint8_t status) { throw RUN_ENDED{status}; }
+void DOS_END_PROCESS(uint8_t status) {
+    DOS_FLUSH_STANDARD_OUTPUT();
+    throw RUN_ENDED{status};
+}
 
 std::string CAPTURE_STANDARD_OUTPUT(const std::function<void()>& body) {
     std::string pattern = (std::filesystem::temp_directory_path() / "sqrestore-capture-XXXXXX").string();
@@ -24,7 +32,9 @@ std::string CAPTURE_STANDARD_OUTPUT(const std::function<void()>& body) {
     };
     try {
         body();
+        DOS_FLUSH_STANDARD_OUTPUT();
     } catch (...) {
+        DOS_FLUSH_STANDARD_OUTPUT();
         put_back();
         close(capture);
         throw;
@@ -37,6 +47,19 @@ std::string CAPTURE_STANDARD_OUTPUT(const std::function<void()>& body) {
     while ((n = read(capture, chunk, sizeof chunk)) > 0) text.append(chunk, size_t(n));
     close(capture);
     return text;
+}
+
+void START_RUN_ON(const std::string& directory) {
+    CURRENT_DIRECTORY inside(directory);
+    RESET_RUN_STATE();
+    CAPTURE_STANDARD_OUTPUT([] {
+        OPEN_CONSOLE();
+        SET_UP_FILE(IN_FILE, false);
+        SET_UP_FILE(OUT_FILE, false);
+        ASSIGN_NAME(IN_FILE, reinterpret_cast<const uint8_t*>("IN.SQ"), 5);
+        ASSIGN_NAME(OUT_FILE, reinterpret_cast<const uint8_t*>("OUT"), 3);
+        READ_HEADER();
+    });
 }
 
 CURRENT_DIRECTORY::CURRENT_DIRECTORY(const std::string& path) : previous(open(".", O_RDONLY | O_DIRECTORY)) {

@@ -12,6 +12,11 @@ struct RUN_ENDED {
 // Runs body with standard output going to a capture file; gives what was written.
 std::string CAPTURE_STANDARD_OUTPUT(const std::function<void()>& body);
 
+// Starts a run on IN.SQ of the directory as a run does up to its restoring
+// loop: every state reset, the console opened, IN.SQ opened as IN_FILE and OUT
+// created as OUT_FILE, and the header read; what the header shows is dropped.
+void START_RUN_ON(const std::string& directory);
+
 // Changes into a directory for the life of the object.
 struct CURRENT_DIRECTORY {
     int previous;

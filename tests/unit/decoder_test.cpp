@@ -4,10 +4,7 @@
 #include <string>
 
 #include "restore/decoder.h"
-#include "restore/driver.h"
-#include "restore/header.h"
 #include "services/byte_files.h"
-#include "services/console.h"
 #include "tests/support/in_process.h"
 #include "tests/support/program_run.h"
 #include "tests/support/squeezed_file.h"
@@ -22,16 +19,7 @@ protected:
     // Opens the file as IN_FILE and reads its header, as a run does.
     void LOAD(const BYTES& squeezed) {
         directory.PUT("IN.SQ", squeezed);
-        CURRENT_DIRECTORY inside(directory.path);
-        RESET_RUN_STATE();
-        CAPTURE_STANDARD_OUTPUT([] {
-            OPEN_CONSOLE();
-            SET_UP_FILE(IN_FILE, false);
-            SET_UP_FILE(OUT_FILE, false);
-            ASSIGN_NAME(IN_FILE, reinterpret_cast<const uint8_t*>("IN.SQ"), 5);
-            ASSIGN_NAME(OUT_FILE, reinterpret_cast<const uint8_t*>("OUT"), 3);
-            READ_HEADER();
-        });
+        START_RUN_ON(directory.path);
     }
     std::string SYMBOLS(int count) {
         std::string decoded;

@@ -1,0 +1,154 @@
+// Chunks under the records of the file services. A record that lies in its
+// file's chunk is a copy; otherwise it moves with pread or pwrite as it stands.
+// An input's chunk is the 64 KiB-aligned piece of the file that holds the
+// record. An output's chunk gathers records that follow one another, up to
+// 64 KiB and within the room last promised; a promise is a check against the
+// process's file-size limit and an fallocate that reserves 1 MiB on the disk
+// without changing the file's size.
+#include "platform/file_chunks.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "platform/dos_files.h"
+
+namespace {
+
+constexpr size_t CHUNK_SIZE = 65536;
+constexpr off_t PROMISE_SIZE = 1 << 20;
+constexpr int CHUNK_COUNT = 2; // the program's two disk files
+
+struct CHUNK {
+    const DOS_FCB* owner; // none when the chunk is free
+    bool for_output;
+    off_t start;          // file offset of bytes[0]
+    size_t length;        // input: bytes read from the file; output: bytes gathered
+    off_t promised_end;   // output: the end of the room that the host has promised
+    uint8_t bytes[CHUNK_SIZE];
+};
+
+CHUNK CHUNKS[CHUNK_COUNT];
+
+CHUNK* CHUNK_OF(const DOS_FCB& fcb) { return fcb.host_chunk ? &CHUNKS[fcb.host_chunk - 1] : nullptr; }
+
+// Up to `count` bytes at `offset`, as many as the file gives.
+size_t READ_AT(int descriptor, uint8_t* into, size_t count, off_t offset) {
+    size_t got = 0;
+    while (got < count) {
+        ssize_t n = pread(descriptor, into + got, count - got, offset + off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    return got;
+}
+
+// The bytes of `from` that reached the disk.
+size_t WRITE_AT(int descriptor, const uint8_t* from, size_t count, off_t offset) {
+    size_t put = 0;
+    while (put < count) {
+        ssize_t n = pwrite(descriptor, from + put, count - put, offset + off_t(put));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        put += size_t(n);
+    }
+    return put;
+}
+
+bool LOAD_INPUT_CHUNK(const DOS_FCB& fcb, CHUNK& chunk, off_t offset) {
+    off_t start = offset - offset % off_t(CHUNK_SIZE);
+    if (offset + off_t(fcb.record_size) > start + off_t(CHUNK_SIZE)) return false; // across two chunks
+    if (chunk.length == 0 || chunk.start != start) {
+        chunk.start = start;
+        chunk.length = READ_AT(fcb.host_descriptor, chunk.bytes, CHUNK_SIZE, start);
+    }
+    return true;
+}
+
+// Room from `offset` on: within the file-size limit, and reserved on the disk.
+// The first chunk of a file is never promised: a short output is written as
+// it comes, with no reservation to give back.
+bool PROMISE_ROOM(const DOS_FCB& fcb, CHUNK& chunk, off_t offset) {
+    if (offset < off_t(CHUNK_SIZE)) return false;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+    if (limit.rlim_cur != RLIM_INFINITY && uint64_t(offset + PROMISE_SIZE) > limit.rlim_cur) return false;
+    if (fallocate(fcb.host_descriptor, FALLOC_FL_KEEP_SIZE, offset, PROMISE_SIZE) != 0) return false;
+    chunk.promised_end = offset + PROMISE_SIZE;
+    return true;
+}
+
+// The chunk gathers the record that begins at `offset`, of `size` bytes.
+bool GATHERS(const CHUNK& chunk, off_t offset, size_t size) {
+    return offset == chunk.start + off_t(chunk.length) && chunk.length + size <= CHUNK_SIZE &&
+           offset + off_t(size) <= chunk.promised_end;
+}
+
+} // namespace
+
+off_t RECORD_OFFSET(const DOS_FCB& fcb) { return off_t(fcb.random_record) * fcb.record_size; }
+
+void CLAIM_CHUNK(DOS_FCB& fcb, bool for_output) {
+    fcb.host_chunk = 0;
+    for (CHUNK& chunk : CHUNKS)
+        if (chunk.owner == &fcb) chunk.owner = nullptr; // left behind by a run that did not close
+    for (int i = 0; i < CHUNK_COUNT; ++i) {
+        if (CHUNKS[i].owner) continue;
+        CHUNKS[i].owner = &fcb;
+        CHUNKS[i].for_output = for_output;
+        CHUNKS[i].start = 0;
+        CHUNKS[i].length = 0;
+        CHUNKS[i].promised_end = 0;
+        fcb.host_chunk = uint8_t(i + 1);
+        return;
+    }
+}
+
+size_t READ_RECORD(DOS_FCB& fcb, uint8_t* into) {
+    CHUNK* chunk = CHUNK_OF(fcb);
+    off_t offset = RECORD_OFFSET(fcb);
+    if (!chunk || chunk->for_output || !LOAD_INPUT_CHUNK(fcb, *chunk, offset))
+        return READ_AT(fcb.host_descriptor, into, fcb.record_size, offset);
+    off_t held = chunk->start + off_t(chunk->length) - offset;
+    size_t got = held <= 0 ? 0 : size_t(held) < fcb.record_size ? size_t(held) : fcb.record_size;
+    std::memcpy(into, chunk->bytes + (offset - chunk->start), got);
+    return got;
+}
+
+size_t WRITE_RECORD(DOS_FCB& fcb, const uint8_t* from) {
+    CHUNK* chunk = CHUNK_OF(fcb);
+    off_t offset = RECORD_OFFSET(fcb);
+    size_t size = fcb.record_size;
+    if (!chunk || !chunk->for_output) return WRITE_AT(fcb.host_descriptor, from, size, offset);
+    if (!GATHERS(*chunk, offset, size)) {
+        if (!WRITE_OUT_CHUNK(fcb)) return 0;
+        chunk->start = offset;
+        if (offset + off_t(size) > chunk->promised_end && !PROMISE_ROOM(fcb, *chunk, offset))
+            return WRITE_AT(fcb.host_descriptor, from, size, offset);
+    }
+    std::memcpy(chunk->bytes + chunk->length, from, size);
+    chunk->length += size;
+    if (chunk->length == CHUNK_SIZE && !WRITE_OUT_CHUNK(fcb)) return 0;
+    return size;
+}
+
+bool WRITE_OUT_CHUNK(DOS_FCB& fcb) {
+    CHUNK* chunk = CHUNK_OF(fcb);
+    if (!chunk || !chunk->for_output) return true;
+    size_t put = WRITE_AT(fcb.host_descriptor, chunk->bytes, chunk->length, chunk->start);
+    bool whole = put == chunk->length;
+    uint64_t reached = uint64_t(chunk->start) + put;
+    if (!whole && reached < fcb.file_size) fcb.file_size = uint32_t(reached);
+    chunk->start += off_t(chunk->length);
+    chunk->length = 0;
+    if (!whole) chunk->promised_end = 0;
+    return whole;
+}
+
+void RELEASE_CHUNK(DOS_FCB& fcb) {
+    if (CHUNK* chunk = CHUNK_OF(fcb)) chunk->owner = nullptr;
+    fcb.host_chunk = 0;
+}

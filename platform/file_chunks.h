@@ -1,0 +1,31 @@
+// Chunks under the records of the file services: an input is read from the
+// host 64 KiB at a time, and an output gathers its records into 64 KiB before
+// they are written. An output gathers only into room that the host has
+// promised (within the file-size limit of the process, and reserved on the
+// disk); a record beyond such room is written at once. So a record that would
+// not reach the disk fails in its own write, as it would without chunks.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <sys/types.h>
+
+struct DOS_FCB;
+
+// The file offset of the record at random_record.
+off_t RECORD_OFFSET(const DOS_FCB& fcb);
+
+// Gives a control block whose host file has just been opened (an output: just
+// created) a chunk of its own, when one is free; without one, its records move
+// straight to and from the host file.
+void CLAIM_CHUNK(DOS_FCB& fcb, bool for_output);
+// Takes the record at random_record into `into`: the number of its bytes that
+// the file holds.
+size_t READ_RECORD(DOS_FCB& fcb, uint8_t* into);
+// Puts the record at random_record: the number of its bytes that reached the
+// disk or lie in promised room. A gathered chunk that then fails to reach the
+// disk makes this write fail (0) and lowers file_size to what did reach it.
+size_t WRITE_RECORD(DOS_FCB& fcb, const uint8_t* from);
+// Writes what an output's chunk has gathered. False when not all of it
+// reached the disk; file_size then ends where the disk's part ends.
+bool WRITE_OUT_CHUNK(DOS_FCB& fcb);
+void RELEASE_CHUNK(DOS_FCB& fcb);
