@@ -2,7 +2,6 @@
 #include "tests/support/in_process_restore.h"
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -16,9 +15,11 @@ namespace {
 const char* const ARGUMENTS[] = {"A.SQ", "A.TXT"};
 
 bool READ_IF_THERE(const std::string& path, BYTES& bytes) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    bytes.resize(size_t(file.tellg()));
+    file.seekg(0);
+    file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
     return true;
 }
 
