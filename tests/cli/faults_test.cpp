@@ -96,4 +96,25 @@ TEST(Faults, TheLastPartialBlockOfAnInputIsReadWhole) {
     }
 }
 
+// Started with no standard input and output, the program shows nothing, and
+// the console bytes that it writes go nowhere: never into a file it opened,
+// so the output holds the restored bytes alone, after a stop as after a
+// normal end.
+TEST(Faults, WithoutAConsoleTheOutputHoldsOnlyRestoredBytes) {
+    const BYTES squeezed = SQUEEZE(RANDOM_BYTES(3000, 12, 60), "F");
+    for (size_t length : {squeezed.size(), squeezed.size() / 2, size_t(40)}) {
+        SCOPED_TRACE(length);
+        BYTES input(squeezed.begin(), squeezed.begin() + long(length));
+        REFERENCE_RESULT expected = REFERENCE_RESTORE(input);
+        SCRATCH_DIRECTORY directory;
+        directory.PUT("A.SQ", input);
+        RUN_OPTIONS options;
+        options.without_console = true;
+        EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}, options), "",
+                   expected.stop == REFERENCE_STOP::NORMAL ? 0 : 1);
+        EXPECT_EQ(directory.GET("A.TXT"), expected.output);
+        EXPECT_EQ(directory.GET("A.SQ"), input);
+    }
+}
+
 } // namespace
