@@ -16,46 +16,25 @@ namespace {
 
 constexpr int MOST_FAILURES_SHOWN = 10;
 
-void EXPECT_EACH_ENDS_AS_THE_REFERENCE(const DAMAGE_CLASS& damage, const std::vector<REFERENCE_STOP>& reached) {
+TEST(DamagedFiles, EachEndsAsTheReferenceSaysWithNothingLost) {
     SCRATCH_DIRECTORY directory;
-    std::map<REFERENCE_STOP, int> ends;
-    int failures = 0;
-    for (const DAMAGED_FILE& file : damage.files) {
-        REFERENCE_RESULT reference = REFERENCE_RESTORE(file.input);
-        RESTORE_OUTCOME got = RESTORE_IN_PROCESS(directory.path, file.input);
-        std::string differences = DIFFERENCES(got, EXPECTED_OUTCOME(file.input, reference));
-        if (!differences.empty() && ++failures <= MOST_FAILURES_SHOWN) ADD_FAILURE() << file.label << "\n" << differences;
-        ++ends[reference.stop];
+    for (const DAMAGE_CLASS& damage : DAMAGE_CLASSES()) {
+        SCOPED_TRACE(damage.name);
+        std::map<REFERENCE_STOP, int> ends;
+        int failures = 0;
+        for (const DAMAGED_FILE& file : damage.files) {
+            REFERENCE_RESULT reference = REFERENCE_RESTORE(file.input);
+            RESTORE_OUTCOME got = RESTORE_IN_PROCESS(directory.path, file.input);
+            std::string differences = DIFFERENCES(got, EXPECTED_OUTCOME(file.input, reference));
+            if (!differences.empty() && ++failures <= MOST_FAILURES_SHOWN)
+                ADD_FAILURE() << file.label << "\n" << differences;
+            ++ends[reference.stop];
+        }
+        EXPECT_EQ(failures, 0);
+        for (REFERENCE_STOP stop : damage.reached) EXPECT_GT(ends[stop], 0) << "no file ends in " << STOP_NAME(stop);
+        std::printf("%s: %zu files\n", damage.name, damage.files.size());
+        for (const auto& [stop, count] : ends) std::printf("  %6d %s\n", count, STOP_NAME(stop));
     }
-    EXPECT_EQ(failures, 0);
-    for (REFERENCE_STOP stop : reached) EXPECT_GT(ends[stop], 0) << "no file ends in " << STOP_NAME(stop);
-    std::printf("%s: %zu files\n", damage.name, damage.files.size());
-    for (const auto& [stop, count] : ends) std::printf("  %6d %s\n", count, STOP_NAME(stop));
-}
-
-using enum REFERENCE_STOP;
-
-TEST(DamagedFiles, EveryBitFlipOfATextFile) {
-    EXPECT_EACH_ENDS_AS_THE_REFERENCE({"bit flips of a text file", BIT_FLIPS(GOOD_TEXT_FILE())},
-                                      {NORMAL, NOT_SQUEEZED, BAD_TREE_SIZE, BAD_TREE, READ_PAST_END});
-}
-
-TEST(DamagedFiles, EveryBitFlipOfTheEmptyFile) {
-    EXPECT_EACH_ENDS_AS_THE_REFERENCE({"bit flips of the empty file", BIT_FLIPS(GOOD_EMPTY_FILE())},
-                                      {NORMAL, NOT_SQUEEZED, BAD_TREE_SIZE, READ_PAST_END});
-}
-
-TEST(DamagedFiles, EveryTruncationOfATextFile) {
-    EXPECT_EACH_ENDS_AS_THE_REFERENCE({"truncations of a text file", TRUNCATIONS(GOOD_TEXT_FILE())}, {READ_PAST_END});
-}
-
-TEST(DamagedFiles, RandomTrees) {
-    EXPECT_EACH_ENDS_AS_THE_REFERENCE({"random trees", RANDOM_TREES(2000, 41)}, {NORMAL, BAD_TREE, READ_PAST_END});
-}
-
-TEST(DamagedFiles, RandomCodedData) {
-    EXPECT_EACH_ENDS_AS_THE_REFERENCE({"random coded data", RANDOM_DATA(GOOD_TEXT_FILE(), 1000, 43)},
-                                      {NORMAL, READ_PAST_END});
 }
 
 } // namespace

@@ -110,3 +110,17 @@ std::vector<DAMAGED_FILE> RANDOM_DATA(const BYTES& good, int count, uint32_t see
     }
     return files;
 }
+
+// Bit flips meet every stop of the header and of the data; a truncation
+// always reads past the end; random trees and data also end normally.
+std::vector<DAMAGE_CLASS> DAMAGE_CLASSES() {
+    using enum REFERENCE_STOP;
+    const BYTES text = GOOD_TEXT_FILE(), empty = GOOD_EMPTY_FILE();
+    return {
+        {"bit flips of a text file", BIT_FLIPS(text), {NORMAL, NOT_SQUEEZED, BAD_TREE_SIZE, BAD_TREE, READ_PAST_END}},
+        {"bit flips of the empty file", BIT_FLIPS(empty), {NORMAL, NOT_SQUEEZED, BAD_TREE_SIZE, READ_PAST_END}},
+        {"truncations of a text file", TRUNCATIONS(text), {READ_PAST_END}},
+        {"random trees", RANDOM_TREES(2000, 41), {NORMAL, BAD_TREE, READ_PAST_END}},
+        {"random coded data", RANDOM_DATA(text, 1000, 43), {NORMAL, READ_PAST_END}},
+    };
+}

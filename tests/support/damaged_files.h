@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/reference_decoder.h"
 #include "tests/support/squeezed_file.h"
 
 struct DAMAGED_FILE {
@@ -15,6 +16,7 @@ struct DAMAGED_FILE {
 struct DAMAGE_CLASS {
     const char* name;
     std::vector<DAMAGED_FILE> files;
+    std::vector<REFERENCE_STOP> reached; // ends that some file of the class must reach
 };
 
 // The small good files that are damaged: a text with runs, literal 0x90
@@ -30,3 +32,7 @@ std::vector<DAMAGED_FILE> TRUNCATIONS(const BYTES& good); // every length below 
 std::vector<DAMAGED_FILE> RANDOM_TREES(int count, uint32_t seed);
 // The good file's header and tree followed by random coded data.
 std::vector<DAMAGED_FILE> RANDOM_DATA(const BYTES& good, int count, uint32_t seed);
+
+// The classes that the tables run: every bit flip of both good files, every
+// truncation of the text file, 2000 random trees, 1000 random coded data.
+std::vector<DAMAGE_CLASS> DAMAGE_CLASSES();

@@ -1,31 +1,11 @@
 // A whole restore of one input inside this process, run as the program runs
-// "sqrestore A.SQ A.TXT", and the outcome that the reference decoder says such
-// a run must have. The fuzz target and the tables of damaged files compare
-// the two.
+// "sqrestore A.SQ A.TXT". The fuzz target and the table of damaged files
+// compare its outcome with the expected one.
 #pragma once
 #include <string>
 
-#include "tests/support/reference_decoder.h"
-
-struct RESTORE_OUTCOME {
-    std::string console;      // standard output, the stack field masked
-    int status = -1;          // the exit status that the run ended with
-    bool output_made = false; // A.TXT exists
-    BYTES output;             // A.TXT
-    BYTES input;              // A.SQ after the run
-    bool operator==(const RESTORE_OUTCOME&) const = default;
-};
+#include "tests/support/expected_outcome.h"
 
 // Puts the input into the directory as A.SQ, restores it into A.TXT there and
 // removes both afterwards.
 RESTORE_OUTCOME RESTORE_IN_PROCESS(const std::string& directory, const BYTES& input);
-
-// The console, status and output that the reference's result calls for, the
-// input unchanged.
-RESTORE_OUTCOME EXPECTED_OUTCOME(const BYTES& input, const REFERENCE_RESULT& reference);
-
-// How a run stopped, in a few words, for tallies and messages.
-const char* STOP_NAME(REFERENCE_STOP stop);
-
-// The differences between an outcome and the one expected, one line each; empty when equal.
-std::string DIFFERENCES(const RESTORE_OUTCOME& got, const RESTORE_OUTCOME& expected);
