@@ -68,7 +68,17 @@ void PUT_BACK_TERMINAL() {
 
 } // namespace
 
-void DOS_CHARACTER_OUTPUT(uint8_t character) { WRITE_STANDARD_OUTPUT(character); }
+// Console text never ends the run: when the reader of standard output has gone
+// away, the byte is dropped, as a console takes every byte. The restored bytes
+// that USER as the output hands to DOS_DIRECT_CONSOLE_OUTPUT keep the default,
+// so a pipe that closes still ends such a run.
+void DOS_CHARACTER_OUTPUT(uint8_t character) {
+    struct sigaction ignore = {}, saved;
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &saved);
+    WRITE_STANDARD_OUTPUT(character);
+    sigaction(SIGPIPE, &saved, nullptr);
+}
 
 void DOS_DIRECT_CONSOLE_OUTPUT(uint8_t character) { WRITE_STANDARD_OUTPUT(character); }
 

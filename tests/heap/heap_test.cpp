@@ -37,6 +37,7 @@ struct RUN_OF_HEAP {
 struct REDIRECTED {
     int descriptor, saved;
     REDIRECTED(int which, int to) : descriptor(which), saved(dup(which)) {
+        if (to == which) return; // the descriptor was free and the file took it
         dup2(to, which);
         close(to);
     }

@@ -67,6 +67,7 @@ namespace {
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     for (int descriptor : {input[0], input[1], out[0], out[1], err[0], err[1]}) close(descriptor);
+    std::signal(SIGPIPE, SIG_DFL); // as a shell starts a program, whatever this process does
     if (options.without_console) {
         close(STDIN_FILENO);
         close(STDOUT_FILENO);
@@ -128,6 +129,7 @@ RUN_RESULT RUN_PROGRAM(const SCRATCH_DIRECTORY& directory, const std::vector<std
                        const RUN_OPTIONS& options) {
     int input[2], out[2], err[2];
     if (pipe(input) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("cannot make pipes");
+    if (options.output_unread) CLOSE_END(out[0]);
     pid_t child = fork();
     if (child == 0) START_CHILD(directory, arguments, options, input, out, err);
     close(input[0]);

@@ -35,6 +35,8 @@ struct RUN_OPTIONS {
     // The run starts with standard input and output closed, so the files it
     // opens are the first to find those descriptors free.
     bool without_console = false;
+    // Standard output is a pipe whose reader has gone away before the run.
+    bool output_unread = false;
 };
 
 struct RUN_RESULT {
