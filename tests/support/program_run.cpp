@@ -67,15 +67,15 @@ namespace {
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     for (int descriptor : {input[0], input[1], out[0], out[1], err[0], err[1]}) close(descriptor);
+    // Opened before the privileges go, so that no folder on the way to the
+    // build need be open to the unprivileged user.
+    int program_file = open(SQRESTORE_PROGRAM, O_RDONLY | O_CLOEXEC);
     std::signal(SIGPIPE, SIG_DFL); // as a shell starts a program, whatever this process does
     if (options.without_console) {
         close(STDIN_FILENO);
         close(STDOUT_FILENO);
     }
     if (chdir(directory.path.c_str()) != 0) _exit(127);
-    // Opened before the privileges go, so that no folder on the way to the
-    // build need be open to the unprivileged user.
-    int program_file = open(SQRESTORE_PROGRAM, O_RDONLY | O_CLOEXEC);
     if (options.file_size_limit >= 0) {
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {rlim_t(options.file_size_limit), rlim_t(options.file_size_limit)};
