@@ -19,6 +19,7 @@ namespace {
 constexpr size_t OUTPUT_BUFFER_SIZE = 65536;
 uint8_t OUTPUT_BUFFER[OUTPUT_BUFFER_SIZE];
 size_t OUTPUT_LENGTH = 0;
+bool HOLDS_RESTORED_BYTES = false; // the buffer holds bytes of USER as the output
 
 void PUT_STANDARD_OUTPUT(uint8_t character) {
     if (OUTPUT_LENGTH == OUTPUT_BUFFER_SIZE) DOS_FLUSH_STANDARD_OUTPUT();
@@ -75,8 +76,16 @@ void PUT_BACK_TERMINAL() {
 
 } // namespace
 
-// Standard output takes no failure into account, as the console reports none.
+// Console text never ends the run: when the reader of standard output has gone
+// away, a write of console text alone is dropped, as a console takes every
+// byte. A write that holds restored bytes (USER as the output) keeps the
+// default, so a pipe that closes still ends such a run. Standard output takes
+// no other failure into account, as the console reports none.
 void DOS_FLUSH_STANDARD_OUTPUT() {
+    struct sigaction ignore = {}, saved;
+    ignore.sa_handler = SIG_IGN;
+    bool console_text_only = !HOLDS_RESTORED_BYTES;
+    if (console_text_only) sigaction(SIGPIPE, &ignore, &saved);
     size_t put = 0;
     while (put < OUTPUT_LENGTH) {
         ssize_t n = write(STDOUT_FILENO, OUTPUT_BUFFER + put, OUTPUT_LENGTH - put);
@@ -84,7 +93,9 @@ void DOS_FLUSH_STANDARD_OUTPUT() {
         if (n <= 0) break;
         put += size_t(n);
     }
+    if (console_text_only) sigaction(SIGPIPE, &saved, nullptr);
     OUTPUT_LENGTH = 0;
+    HOLDS_RESTORED_BYTES = false;
 }
 
 void DOS_CHARACTER_OUTPUT(uint8_t character) {
@@ -92,7 +103,10 @@ void DOS_CHARACTER_OUTPUT(uint8_t character) {
     if (character == '\n') DOS_FLUSH_STANDARD_OUTPUT();
 }
 
-void DOS_DIRECT_CONSOLE_OUTPUT(uint8_t character) { PUT_STANDARD_OUTPUT(character); }
+void DOS_DIRECT_CONSOLE_OUTPUT(uint8_t character) {
+    PUT_STANDARD_OUTPUT(character);
+    HOLDS_RESTORED_BYTES = true;
+}
 
 void DOS_DIRECT_CONSOLE_OUTPUT_BYTES(const uint8_t* bytes, size_t count) {
     while (count > 0) {
@@ -100,6 +114,7 @@ void DOS_DIRECT_CONSOLE_OUTPUT_BYTES(const uint8_t* bytes, size_t count) {
         size_t part = count < OUTPUT_BUFFER_SIZE - OUTPUT_LENGTH ? count : OUTPUT_BUFFER_SIZE - OUTPUT_LENGTH;
         std::memcpy(OUTPUT_BUFFER + OUTPUT_LENGTH, bytes, part);
         OUTPUT_LENGTH += part;
+        HOLDS_RESTORED_BYTES = true;
         bytes += part;
         count -= part;
     }

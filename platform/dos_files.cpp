@@ -87,10 +87,20 @@ bool FIND_IGNORING_CASE(const char* wanted, HOST_NAME& found) {
     return matches == 1;
 }
 
+// A process started without standard input or output would be given those
+// descriptors for its files, and the console bytes would be written into a
+// file; a file's descriptor is moved above them.
+int ABOVE_STANDARD_DESCRIPTORS(int descriptor) {
+    if (descriptor < 0 || descriptor > STDERR_FILENO) return descriptor;
+    int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(descriptor);
+    return moved;
+}
+
 // Opens a host name; only a regular file is taken. O_NONBLOCK keeps the open of
 // a pipe from waiting for a peer; such a file is then refused.
 int OPEN_REGULAR(const char* host, int flags, off_t& size) {
-    int descriptor = open(host, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    int descriptor = ABOVE_STANDARD_DESCRIPTORS(open(host, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
     if (descriptor < 0) return -1;
     struct stat facts;
     if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {

@@ -96,4 +96,35 @@ TEST(Faults, TheLastPartialBlockOfAnInputIsReadWhole) {
     }
 }
 
+// Console text never ends a run nor finds its way into a file. Started with
+// no standard input and output, the program shows nothing, and the files it
+// opens do not take their descriptors; with a reader of standard output that
+// has gone away, the console bytes are dropped. Either way the run ends as it
+// would have, with the output holding the restored bytes alone.
+TEST(Faults, ARunWithoutAConsoleEndsAsItWouldHave) {
+    RUN_OPTIONS without_console, output_unread;
+    without_console.without_console = true;
+    output_unread.output_unread = true;
+    const BYTES squeezed = SQUEEZE(RANDOM_BYTES(3000, 12, 60), "F");
+    for (const RUN_OPTIONS& options : {without_console, output_unread})
+        for (size_t length : {squeezed.size(), squeezed.size() / 2, size_t(40)}) {
+            SCOPED_TRACE(std::string(options.without_console ? "no console, " : "unread, ") + std::to_string(length));
+            BYTES input(squeezed.begin(), squeezed.begin() + long(length));
+            REFERENCE_RESULT expected = REFERENCE_RESTORE(input);
+            SCRATCH_DIRECTORY directory;
+            directory.PUT("A.SQ", input);
+            EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}, options), "",
+                       expected.stop == REFERENCE_STOP::NORMAL ? 0 : 1);
+            EXPECT_EQ(directory.GET("A.TXT"), expected.output);
+            EXPECT_EQ(directory.GET("A.SQ"), input);
+        }
+    // Restored bytes sent to USER are what the run makes: a reader that has
+    // gone away ends the run, as it ends any program that writes a stream.
+    SCRATCH_DIRECTORY directory;
+    directory.PUT("A.SQ", squeezed);
+    RUN_RESULT result = RUN_PROGRAM(directory, {"A.SQ", "USER"}, output_unread);
+    EXPECT_EQ(result.status, -1);
+    EXPECT_EQ(result.err, "");
+}
+
 } // namespace

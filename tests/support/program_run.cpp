@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <poll.h>
 #include <stdexcept>
@@ -65,18 +67,29 @@ namespace {
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     for (int descriptor : {input[0], input[1], out[0], out[1], err[0], err[1]}) close(descriptor);
+    // Opened before the privileges go, so that no folder on the way to the
+    // build need be open to the unprivileged user.
+    int program_file = open(SQRESTORE_PROGRAM, O_RDONLY | O_CLOEXEC);
+    std::signal(SIGPIPE, SIG_DFL); // as a shell starts a program, whatever this process does
+    if (options.without_console) {
+        close(STDIN_FILENO);
+        close(STDOUT_FILENO);
+    }
     if (chdir(directory.path.c_str()) != 0) _exit(127);
     if (options.file_size_limit >= 0) {
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {rlim_t(options.file_size_limit), rlim_t(options.file_size_limit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.unprivileged && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(UNPRIVILEGED_ID) != 0 || setuid(UNPRIVILEGED_ID) != 0))
+        _exit(127);
     std::vector<char*> argv;
     std::string program = SQRESTORE_PROGRAM;
     argv.push_back(program.data());
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    fexecve(program_file, argv.data(), environ);
     _exit(127);
 }
 
@@ -116,6 +129,7 @@ RUN_RESULT RUN_PROGRAM(const SCRATCH_DIRECTORY& directory, const std::vector<std
                        const RUN_OPTIONS& options) {
     int input[2], out[2], err[2];
     if (pipe(input) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("cannot make pipes");
+    if (options.output_unread) CLOSE_END(out[0]);
     pid_t child = fork();
     if (child == 0) START_CHILD(directory, arguments, options, input, out, err);
     close(input[0]);

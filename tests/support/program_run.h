@@ -29,6 +29,14 @@ struct SCRATCH_DIRECTORY {
 struct RUN_OPTIONS {
     std::string standard_input;    // written to the pipe, which is then closed
     long long file_size_limit = -1; // RLIMIT_FSIZE for the run, SIGXFSZ ignored
+    // The run as a user whom permission bits stop: as itself when it is not
+    // root, otherwise as the user nobody.
+    bool unprivileged = false;
+    // The run starts with standard input and output closed, so the files it
+    // opens are the first to find those descriptors free.
+    bool without_console = false;
+    // Standard output is a pipe whose reader has gone away before the run.
+    bool output_unread = false;
 };
 
 struct RUN_RESULT {
@@ -36,6 +44,9 @@ struct RUN_RESULT {
     std::string err;
     int status = -1; // the exit status, or -1 when a signal ended the run
 };
+
+// The user and group of unprivileged runs started by root.
+constexpr unsigned UNPRIVILEGED_ID = 65534;
 
 RUN_RESULT RUN_PROGRAM(const SCRATCH_DIRECTORY& directory, const std::vector<std::string>& arguments,
                        const RUN_OPTIONS& options = {});

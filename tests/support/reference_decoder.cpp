@@ -101,6 +101,7 @@ REFERENCE_RESULT REFERENCE_RESTORE(const BYTES& file) {
     RESTORE restore{{file}, result};
     try {
         restore.HEADER();
+        result.tree_loaded = true;
         restore.DATA();
     } catch (STOPPED stopped) {
         result.stop = stopped.stop;

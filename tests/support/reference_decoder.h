@@ -23,6 +23,7 @@ struct REFERENCE_RESULT {
     REFERENCE_STOP stop = REFERENCE_STOP::NORMAL;
     bool name_shown = false;
     std::string shown_name; // the 14 characters of the "File: " line
+    bool tree_loaded = false; // the header was accepted, so the start line is shown
 };
 
 constexpr uint32_t BYTES_LIMIT = 65535u * 512u; // 33,553,920 bytes

@@ -1,0 +1,136 @@
+// The program's own dynamic memory: whole runs inside this process with every
+// allocation counted, from the reset of the run's state to the end of the
+// process. Each run takes exactly one block, the 130 bytes of the parameter
+// text, and gives it back when the names have been read; a run that stops
+// while asking for a name ends with it still taken. A large input takes no
+// more than a small one.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/process.h"
+#include "restore/driver.h"
+#include "tests/heap/counting_allocator.h"
+#include "tests/support/program_run.h"
+#include "tests/support/squeezed_file.h"
+#include "tools/squeezer.h"
+
+struct RUN_ENDED {
+    uint8_t status;
+};
+
+// Counting stops before the exception that carries the end is made.
+void DOS_END_PROCESS(uint8_t status) {
+    STOP_COUNTING();
+    throw RUN_ENDED{status};
+}
+
+namespace {
+
+struct RUN_OF_HEAP {
+    int status;
+    HEAP_USE use;
+};
+
+// Moves a standard descriptor to another file for the life of the object.
+struct REDIRECTED {
+    int descriptor, saved;
+    REDIRECTED(int which, int to) : descriptor(which), saved(dup(which)) {
+        if (to == which) return; // the descriptor was free and the file took it
+        dup2(to, which);
+        close(to);
+    }
+    ~REDIRECTED() {
+        dup2(saved, descriptor);
+        close(saved);
+    }
+};
+
+int PIPE_HOLDING(const std::string& text) {
+    int ends[2];
+    if (pipe(ends) != 0 || write(ends[1], text.data(), text.size()) != ssize_t(text.size())) std::abort();
+    close(ends[1]);
+    return ends[0];
+}
+
+RUN_OF_HEAP RUN_COUNTED(const SCRATCH_DIRECTORY& directory, std::vector<const char*> arguments,
+                        const std::string& answers) {
+    int previous = open(".", O_RDONLY | O_DIRECTORY);
+    if (chdir(directory.path.c_str()) != 0) std::abort();
+    REDIRECTED out(STDOUT_FILENO, open("/dev/null", O_WRONLY));
+    REDIRECTED in(STDIN_FILENO, PIPE_HOLDING(answers));
+    RESET_RUN_STATE();
+    DOS_SET_COMMAND_ARGUMENTS(int(arguments.size()), arguments.data());
+    RUN_OF_HEAP run{-1, {}};
+    START_COUNTING();
+    try {
+        RESTORE_FILE();
+        END_RUN();
+    } catch (RUN_ENDED ended) {
+        run.status = ended.status;
+    }
+    run.use = STOP_COUNTING();
+    if (fchdir(previous) != 0) std::abort();
+    close(previous);
+    return run;
+}
+
+struct HEAP_CASE {
+    const char* label;
+    BYTES input;
+    std::vector<const char*> arguments;
+    std::string answers;
+    int status;
+    int blocks_given_back;
+};
+
+TEST(Heap, TheOnlyBlockTakenIsTheParameterText) {
+    const BYTES small = SQUEEZE(BYTES{'h', 'e', 'a', 'p'}, "SMALL");
+    const BYTES large = SQUEEZE(JOINED(RANDOM_BYTES(300000, 5), REPEATED('r', 2000000)), "LARGE");
+    const HEAP_CASE cases[] = {
+        {"a small restore", small, {"A.SQ", "A.TXT"}, "", 0, 1},
+        {"a restore of 2.3 MB", large, {"A.SQ", "A.TXT"}, "", 0, 1},
+        {"both names asked at the console", small, {}, "A.SQ\n\nA.TXT\n", 0, 1},
+        {"output to the console", small, {"A.SQ", "USER"}, "", 0, 1},
+        {"a stop inside the data", BYTES(large.begin(), large.begin() + 200000), {"A.SQ", "A.TXT"}, "", 1, 1},
+        {"a stop in the header", BYTES{0x76, 0x00}, {"A.SQ", "A.TXT"}, "", 1, 1},
+        {"no such input", small, {"NONE.SQ", "A.TXT"}, "", 1, 1},
+        {"the console ends before a name", small, {"A.SQ"}, "", 1, 0},
+    };
+    for (const HEAP_CASE& c : cases) {
+        SCOPED_TRACE(c.label);
+        SCRATCH_DIRECTORY directory;
+        directory.PUT("A.SQ", c.input);
+        RUN_OF_HEAP run = RUN_COUNTED(directory, c.arguments, c.answers);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.use.blocks_taken, 1);
+        EXPECT_EQ(run.use.bytes_taken, 130u);
+        EXPECT_EQ(run.use.blocks_given_back, c.blocks_given_back);
+    }
+}
+
+// Keeps the compiler from leaving out a block that is never used.
+void* KEPT(void* block) {
+    asm volatile("" : : "g"(block) : "memory");
+    return block;
+}
+
+// The counter itself: blocks taken by new and by malloc count, a block given
+// back counts once, and nothing counts outside the window.
+TEST(Heap, TheCounterSeesNewAndMalloc) {
+    void* before = KEPT(std::malloc(10));
+    START_COUNTING();
+    int* number = static_cast<int*>(KEPT(new int(5)));
+    void* block = KEPT(std::malloc(100));
+    std::free(block);
+    std::free(before);
+    HEAP_USE use = STOP_COUNTING();
+    delete number;
+    EXPECT_EQ(use.blocks_taken, 2);
+    EXPECT_EQ(use.bytes_taken, sizeof(int) + 100);
+    EXPECT_EQ(use.largest_block, 100u);
+    EXPECT_EQ(use.blocks_given_back, 1);
+}
+
+} // namespace
