@@ -2,12 +2,15 @@
 // with the reference decoder: the console byte for byte, the exit status, the
 // output holding exactly the bytes restored before the stop, the input
 // unchanged. Each class must reach the kinds of end that its damage leads to,
-// and the tally of how its files ended is printed.
+// and the tally of how its files ended is printed. Every file is restored
+// twice: with the plain walk first, as the program runs, and with the table
+// decoder from the first byte.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
 
+#include "restore/driver.h"
 #include "tests/support/damaged_files.h"
 #include "tests/support/in_process_restore.h"
 #include "tests/support/program_run.h"
@@ -16,25 +19,34 @@ namespace {
 
 constexpr int MOST_FAILURES_SHOWN = 10;
 
+void EXPECT_AS_THE_REFERENCE(const SCRATCH_DIRECTORY& directory, const DAMAGE_CLASS& damage) {
+    std::map<REFERENCE_STOP, int> ends;
+    int failures = 0;
+    for (const DAMAGED_FILE& file : damage.files) {
+        REFERENCE_RESULT reference = REFERENCE_RESTORE(file.input);
+        RESTORE_OUTCOME got = RESTORE_IN_PROCESS(directory.path, file.input);
+        std::string differences = DIFFERENCES(got, EXPECTED_OUTCOME(file.input, reference));
+        if (!differences.empty() && ++failures <= MOST_FAILURES_SHOWN) ADD_FAILURE() << file.label << "\n" << differences;
+        ++ends[reference.stop];
+    }
+    EXPECT_EQ(failures, 0);
+    for (REFERENCE_STOP stop : damage.reached) EXPECT_GT(ends[stop], 0) << "no file ends in " << STOP_NAME(stop);
+    std::printf("%s (plain walk for the first %u bytes): %zu files\n", damage.name, unsigned(PLAIN_WALK_BYTES),
+                damage.files.size());
+    for (const auto& [stop, count] : ends) std::printf("  %6d %s\n", count, STOP_NAME(stop));
+}
+
 TEST(DamagedFiles, EachEndsAsTheReferenceSaysWithNothingLost) {
     SCRATCH_DIRECTORY directory;
-    for (const DAMAGE_CLASS& damage : DAMAGE_CLASSES()) {
-        SCOPED_TRACE(damage.name);
-        std::map<REFERENCE_STOP, int> ends;
-        int failures = 0;
-        for (const DAMAGED_FILE& file : damage.files) {
-            REFERENCE_RESULT reference = REFERENCE_RESTORE(file.input);
-            RESTORE_OUTCOME got = RESTORE_IN_PROCESS(directory.path, file.input);
-            std::string differences = DIFFERENCES(got, EXPECTED_OUTCOME(file.input, reference));
-            if (!differences.empty() && ++failures <= MOST_FAILURES_SHOWN)
-                ADD_FAILURE() << file.label << "\n" << differences;
-            ++ends[reference.stop];
+    const uint32_t program_plain_walk = PLAIN_WALK_BYTES;
+    for (uint32_t plain_walk : {program_plain_walk, 0u}) {
+        PLAIN_WALK_BYTES = plain_walk;
+        for (const DAMAGE_CLASS& damage : DAMAGE_CLASSES()) {
+            SCOPED_TRACE(std::string(damage.name) + (plain_walk ? "" : ", table decoder from the first byte"));
+            EXPECT_AS_THE_REFERENCE(directory, damage);
         }
-        EXPECT_EQ(failures, 0);
-        for (REFERENCE_STOP stop : damage.reached) EXPECT_GT(ends[stop], 0) << "no file ends in " << STOP_NAME(stop);
-        std::printf("%s: %zu files\n", damage.name, damage.files.size());
-        for (const auto& [stop, count] : ends) std::printf("  %6d %s\n", count, STOP_NAME(stop));
     }
+    PLAIN_WALK_BYTES = program_plain_walk;
 }
 
 } // namespace
