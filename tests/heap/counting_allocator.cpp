@@ -19,6 +19,7 @@ namespace {
 constexpr int BLOCKS_REMEMBERED = 64;
 
 bool COUNTING = false;
+bool REFUSING = false;
 HEAP_USE USE;
 void* TAKEN[BLOCKS_REMEMBERED];
 
@@ -48,12 +49,19 @@ void START_COUNTING() {
 
 HEAP_USE STOP_COUNTING() {
     COUNTING = false;
+    REFUSING = false;
     return USE;
 }
+
+void REFUSE_BLOCKS() { REFUSING = true; }
 
 extern "C" {
 
 void* malloc(size_t size) {
+    if (COUNTING && REFUSING) {
+        errno = ENOMEM;
+        return nullptr;
+    }
     void* block = __libc_malloc(size);
     NOTE_TAKEN(block, size);
     return block;

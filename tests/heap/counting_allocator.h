@@ -13,3 +13,6 @@ struct HEAP_USE {
 
 void START_COUNTING();
 HEAP_USE STOP_COUNTING();
+// While counting, every request for a block is refused, as by a heap with no
+// room left; the refusal ends with STOP_COUNTING.
+void REFUSE_BLOCKS();

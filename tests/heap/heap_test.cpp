@@ -3,26 +3,27 @@
 // process. Each run takes exactly one block, the 130 bytes of the parameter
 // text, and gives it back when the names have been read; a run that stops
 // while asking for a name ends with it still taken. A large input takes no
-// more than a small one.
+// more than a small one. A heap that has no room for the block stops the run
+// before anything is opened.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/dos_console.h"
 #include "platform/process.h"
 #include "restore/driver.h"
 #include "tests/heap/counting_allocator.h"
+#include "tests/support/console_text.h"
+#include "tests/support/in_process.h"
 #include "tests/support/program_run.h"
 #include "tests/support/squeezed_file.h"
 #include "tools/squeezer.h"
 
-struct RUN_ENDED {
-    uint8_t status;
-};
-
 // Counting stops before the exception that carries the end is made.
 void DOS_END_PROCESS(uint8_t status) {
     STOP_COUNTING();
+    DOS_FLUSH_STANDARD_OUTPUT();
     throw RUN_ENDED{status};
 }
 
@@ -31,6 +32,7 @@ namespace {
 struct RUN_OF_HEAP {
     int status;
     HEAP_USE use;
+    std::string console;
 };
 
 // Moves a standard descriptor to another file for the life of the object.
@@ -55,24 +57,23 @@ int PIPE_HOLDING(const std::string& text) {
 }
 
 RUN_OF_HEAP RUN_COUNTED(const SCRATCH_DIRECTORY& directory, std::vector<const char*> arguments,
-                        const std::string& answers) {
-    int previous = open(".", O_RDONLY | O_DIRECTORY);
-    if (chdir(directory.path.c_str()) != 0) std::abort();
-    REDIRECTED out(STDOUT_FILENO, open("/dev/null", O_WRONLY));
+                        const std::string& answers, bool refuse_blocks = false) {
+    CURRENT_DIRECTORY inside(directory.path);
     REDIRECTED in(STDIN_FILENO, PIPE_HOLDING(answers));
     RESET_RUN_STATE();
     DOS_SET_COMMAND_ARGUMENTS(int(arguments.size()), arguments.data());
-    RUN_OF_HEAP run{-1, {}};
-    START_COUNTING();
-    try {
-        RESTORE_FILE();
-        END_RUN();
-    } catch (RUN_ENDED ended) {
-        run.status = ended.status;
-    }
-    run.use = STOP_COUNTING();
-    if (fchdir(previous) != 0) std::abort();
-    close(previous);
+    RUN_OF_HEAP run{-1, {}, {}};
+    run.console = CAPTURE_STANDARD_OUTPUT([&] {
+        START_COUNTING();
+        if (refuse_blocks) REFUSE_BLOCKS();
+        try {
+            RESTORE_FILE();
+            END_RUN();
+        } catch (RUN_ENDED ended) {
+            run.status = ended.status;
+        }
+        run.use = STOP_COUNTING();
+    });
     return run;
 }
 
@@ -108,6 +109,16 @@ TEST(Heap, TheOnlyBlockTakenIsTheParameterText) {
         EXPECT_EQ(run.use.bytes_taken, 130u);
         EXPECT_EQ(run.use.blocks_given_back, c.blocks_given_back);
     }
+}
+
+TEST(Heap, AHeapWithNoRoomForTheParameterTextStopsTheRun) {
+    SCRATCH_DIRECTORY directory;
+    directory.PUT("A.SQ", SQUEEZE(BYTES{'h'}, "H"));
+    RUN_OF_HEAP run = RUN_COUNTED(directory, {"A.SQ", "A.TXT"}, "", true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(MASK_STACK_FIELD(run.console), REPORT("No Room in Heap", 2001, IN_FILE_PROMPT_SITE));
+    EXPECT_EQ(run.use.blocks_taken, 0);
+    EXPECT_EQ(directory.NAMES(), std::vector<std::string>{"A.SQ"});
 }
 
 // Keeps the compiler from leaving out a block that is never used.

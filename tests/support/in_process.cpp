@@ -1,4 +1,5 @@
-// The in-process end of the process, and the capture of standard output.
+// The capture of standard output and the start of a run inside the test
+// process; the end of the process is in tests/support/end_of_run.cpp.
 #include "tests/support/in_process.h"
 
 #include <cstdlib>
@@ -8,16 +9,10 @@
 #include <unistd.h>
 
 #include "platform/dos_console.h"
-#include "platform/process.h"
 #include "restore/driver.h"
 #include "restore/header.h"
 #include "services/byte_files.h"
 #include "services/console.h"
-
-void DOS_END_PROCESS(uint8_t status) {
-    DOS_FLUSH_STANDARD_OUTPUT();
-    throw RUN_ENDED{status};
-}
 
 std::string CAPTURE_STANDARD_OUTPUT(const std::function<void()>& body) {
     std::string pattern = (std::filesystem::temp_directory_path() / "sqrestore-capture-XXXXXX").string();

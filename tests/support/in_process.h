@@ -1,5 +1,6 @@
 // Runs inside the test process: the end of the process becomes an exception,
-// caught where the run was started, and standard output can be captured.
+// caught where the run was started (tests/support/end_of_run.cpp, or a test
+// program's own end), and standard output can be captured.
 #pragma once
 #include <cstdint>
 #include <functional>
