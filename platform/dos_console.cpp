@@ -103,10 +103,7 @@ void DOS_CHARACTER_OUTPUT(uint8_t character) {
     if (character == '\n') DOS_FLUSH_STANDARD_OUTPUT();
 }
 
-void DOS_DIRECT_CONSOLE_OUTPUT(uint8_t character) {
-    PUT_STANDARD_OUTPUT(character);
-    HOLDS_RESTORED_BYTES = true;
-}
+void DOS_DIRECT_CONSOLE_OUTPUT(uint8_t character) { DOS_DIRECT_CONSOLE_OUTPUT_BYTES(&character, 1); }
 
 void DOS_DIRECT_CONSOLE_OUTPUT_BYTES(const uint8_t* bytes, size_t count) {
     while (count > 0) {

@@ -40,12 +40,13 @@ uint32_t BYTES_APPENDED(const FILE_BLOCK& file) {
     return uint32_t(uint16_t(BLOCK_NUMBER(file) + 1)) * BLOCK_SIZE - BLOCK_SIZE + file.block_position;
 }
 
-// Writes the block if it holds unwritten bytes.
-void WRITE_BLOCK(FILE_BLOCK& file) {
+// Writes the block if it holds unwritten bytes; false when it did not reach
+// the disk whole. What such a failure means is the caller's to say.
+bool WRITE_BLOCK(FILE_BLOCK& file) {
     DOS_SET_TRANSFER_ADDRESS(file.block_buffer);
-    if (!file.block_dirty) return;
+    if (!file.block_dirty) return true;
     file.block_dirty = false;
-    if (DOS_RANDOM_WRITE(file.control_block) != 0) FAIL(file, DEVICE_FULL, CODE_BLOCK_WRITE);
+    return DOS_RANDOM_WRITE(file.control_block) == 0;
 }
 
 // The partial last block of n bytes moves to the end of the buffer.
@@ -59,7 +60,7 @@ void PLACE_PARTIAL_BLOCK(FILE_BLOCK& file) {
 // input. True when a byte is available. At BLOCK_LIMIT the file keeps its
 // place, so that the close keeps every byte appended before it.
 bool MOVE_TO_NEXT_BLOCK(FILE_BLOCK& file) {
-    WRITE_BLOCK(file);
+    if (!WRITE_BLOCK(file)) FAIL(file, DEVICE_FULL, CODE_BLOCK_WRITE);
     if (ERROR_PENDING(file)) return false;
     uint16_t next = uint16_t(BLOCK_NUMBER(file) + 1);
     if (next == BLOCK_LIMIT) {
@@ -232,9 +233,7 @@ void APPEND_FROM_ROOM(FILE_BLOCK& file, uint16_t count) {
 void CLOSE_FILE(FILE_BLOCK& file) {
     file.is_open = false;
     if (file.device_kind != DISK_FILE) return;
-    DOS_SET_TRANSFER_ADDRESS(file.block_buffer);
-    if (file.block_dirty) DOS_RANDOM_WRITE(file.control_block);
-    file.block_dirty = false;
+    WRITE_BLOCK(file);
     if (!file.for_reading) {
         uint32_t appended = BYTES_APPENDED(file);
         uint32_t reached = file.control_block.file_size;

@@ -38,7 +38,7 @@ void WRITE_TEXT(FILE_BLOCK& file, std::string_view text) {
 }
 
 void WRITE_LINE_END(FILE_BLOCK& file, CALL_SITE site) {
-    OUTPUT_TEXT("\r\n");
+    WRITE_CONSOLE_LINE_END();
     file.end_of_line = true;
     CHECK_FILE_ERROR(file, site);
 }

@@ -11,8 +11,6 @@
 #include <unistd.h>
 
 #include "platform/dos_console.h"
-#include "platform/process.h"
-#include "restore/driver.h"
 #include "tests/heap/counting_allocator.h"
 #include "tests/support/console_text.h"
 #include "tests/support/in_process.h"
@@ -60,21 +58,11 @@ RUN_OF_HEAP RUN_COUNTED(const SCRATCH_DIRECTORY& directory, std::vector<const ch
                         const std::string& answers, bool refuse_blocks = false) {
     CURRENT_DIRECTORY inside(directory.path);
     REDIRECTED in(STDIN_FILENO, PIPE_HOLDING(answers));
-    RESET_RUN_STATE();
-    DOS_SET_COMMAND_ARGUMENTS(int(arguments.size()), arguments.data());
-    RUN_OF_HEAP run{-1, {}, {}};
-    run.console = CAPTURE_STANDARD_OUTPUT([&] {
+    WHOLE_RUN whole = RUN_WHOLE_RESTORE(int(arguments.size()), arguments.data(), [&] {
         START_COUNTING();
         if (refuse_blocks) REFUSE_BLOCKS();
-        try {
-            RESTORE_FILE();
-            END_RUN();
-        } catch (RUN_ENDED ended) {
-            run.status = ended.status;
-        }
-        run.use = STOP_COUNTING();
     });
-    return run;
+    return {whole.status, STOP_COUNTING(), whole.console};
 }
 
 struct HEAP_CASE {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/dos_console.h"
+#include "platform/process.h"
 #include "restore/driver.h"
 #include "restore/header.h"
 #include "services/byte_files.h"
@@ -42,6 +43,22 @@ std::string CAPTURE_STANDARD_OUTPUT(const std::function<void()>& body) {
     while ((n = read(capture, chunk, sizeof chunk)) > 0) text.append(chunk, size_t(n));
     close(capture);
     return text;
+}
+
+WHOLE_RUN RUN_WHOLE_RESTORE(int count, const char* const* arguments, const std::function<void()>& at_start) {
+    RESET_RUN_STATE();
+    DOS_SET_COMMAND_ARGUMENTS(count, arguments);
+    WHOLE_RUN run;
+    run.console = CAPTURE_STANDARD_OUTPUT([&] {
+        if (at_start) at_start();
+        try {
+            RESTORE_FILE();
+            END_RUN();
+        } catch (RUN_ENDED ended) {
+            run.status = ended.status;
+        }
+    });
+    return run;
 }
 
 void START_RUN_ON(const std::string& directory) {

@@ -13,6 +13,18 @@ struct RUN_ENDED {
 // Runs body with standard output going to a capture file; gives what was written.
 std::string CAPTURE_STANDARD_OUTPUT(const std::function<void()>& body);
 
+// What a whole run inside this process showed and how it ended.
+struct WHOLE_RUN {
+    int status = -1;
+    std::string console;
+};
+
+// A whole run as the program makes it, in the current directory: every state
+// reset, the command arguments given, RESTORE_FILE and END_RUN with standard
+// output captured, up to the end of the process. at_start runs right before
+// the restore, inside the capture.
+WHOLE_RUN RUN_WHOLE_RESTORE(int count, const char* const* arguments, const std::function<void()>& at_start = {});
+
 // Starts a run on IN.SQ of the directory as a run does up to its restoring
 // loop: every state reset, the console opened, IN.SQ opened as IN_FILE and OUT
 // created as OUT_FILE, and the header read; what the header shows is dropped.

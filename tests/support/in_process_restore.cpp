@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "platform/process.h"
-#include "restore/driver.h"
 #include "tests/support/console_text.h"
 #include "tests/support/in_process.h"
 
@@ -34,16 +32,9 @@ RESTORE_OUTCOME RESTORE_IN_PROCESS(const std::string& directory, const BYTES& in
     }
     {
         CURRENT_DIRECTORY inside(directory);
-        RESET_RUN_STATE();
-        DOS_SET_COMMAND_ARGUMENTS(2, ARGUMENTS);
-        outcome.console = MASK_STACK_FIELD(CAPTURE_STANDARD_OUTPUT([&] {
-            try {
-                RESTORE_FILE();
-                END_RUN();
-            } catch (RUN_ENDED ended) {
-                outcome.status = ended.status;
-            }
-        }));
+        WHOLE_RUN run = RUN_WHOLE_RESTORE(2, ARGUMENTS);
+        outcome.status = run.status;
+        outcome.console = MASK_STACK_FIELD(run.console);
     }
     outcome.output_made = READ_IF_THERE(directory + "/A.TXT", outcome.output);
     READ_IF_THERE(directory + "/A.SQ", outcome.input);

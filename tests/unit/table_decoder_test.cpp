@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/process.h"
 #include "restore/driver.h"
 #include "restore/format.h"
 #include "tests/support/in_process.h"
@@ -36,19 +35,12 @@ RUN_OUTCOME RUN_IN_PROCESS(const BYTES& squeezed, const char* out_name, uint32_t
     SCRATCH_DIRECTORY directory;
     directory.PUT("IN.SQ", squeezed);
     CURRENT_DIRECTORY inside(directory.path);
-    RESET_RUN_STATE();
     PLAIN_WALK_BYTES = plain_walk_bytes;
     const char* arguments[] = {"IN.SQ", out_name};
-    DOS_SET_COMMAND_ARGUMENTS(2, arguments);
+    WHOLE_RUN run = RUN_WHOLE_RESTORE(2, arguments);
     RUN_OUTCOME outcome;
-    outcome.console = CAPTURE_STANDARD_OUTPUT([&] {
-        try {
-            RESTORE_FILE();
-            END_RUN();
-        } catch (RUN_ENDED ended) {
-            outcome.status = ended.status;
-        }
-    });
+    outcome.console = run.console;
+    outcome.status = run.status;
     outcome.has_output = directory.HAS(out_name);
     if (outcome.has_output) outcome.output = directory.GET(out_name);
     return outcome;
