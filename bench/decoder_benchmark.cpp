@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "restore/decoder.h"
+#include "restore/header.h"
 #include "restore/table_decoder.h"
 #include "services/byte_files.h"
 #include "tests/support/in_process.h"
@@ -53,7 +54,10 @@ size_t RESTORE_WITH_TABLE(uint8_t* out, size_t room) {
     BUILD_DECODE_TABLE();
     uint8_t *at = out, *end = out + room;
     while (!END_SEEN) {
-        at += RESTORE_BY_TABLE(at, size_t(end - at));
+        BLOCK_BYTES input = INPUT_IN_BLOCK(IN_FILE);
+        TABLE_PROGRESS progress = RESTORE_BY_TABLE(input.bytes, input.length, at, size_t(end - at));
+        TAKE_FROM_BLOCK(IN_FILE, uint16_t(progress.taken));
+        at += progress.given;
         if (!END_SEEN) *at++ = NEXT_OUTPUT_BYTE();
     }
     return size_t(at - out);

@@ -3,8 +3,8 @@
 // used up. NEXT_OUTPUT_BYTE applies the run escape on top of it.
 #include "restore/decoder.h"
 
+#include "restore/decode_tree.h"
 #include "restore/format.h"
-#include "restore/header.h"
 
 int16_t BIT_POSITION = 0;
 uint16_t CURRENT_BYTE = 0;

@@ -26,16 +26,29 @@ void WRITE_BYTE(uint8_t byte) {
     APPEND_WINDOW(OUT_FILE);
 }
 
+namespace {
+
+// The table decoder over the bytes of IN_FILE's block, which it moves on over
+// the bytes it took; gives the number of bytes put at `out`.
+size_t RESTORE_FROM_BLOCK(uint8_t* out, size_t room) {
+    BLOCK_BYTES input = INPUT_IN_BLOCK(IN_FILE);
+    TABLE_PROGRESS progress = RESTORE_BY_TABLE(input.bytes, input.length, out, room);
+    TAKE_FROM_BLOCK(IN_FILE, uint16_t(progress.taken));
+    return progress.given;
+}
+
+} // namespace
+
 void RESTORE_DATA() {
     for (uint32_t restored = 0; restored < PLAIN_WALK_BYTES && !END_SEEN; ++restored) WRITE_BYTE(NEXT_OUTPUT_BYTE());
     if (END_SEEN) return;
     BUILD_DECODE_TABLE();
     while (!END_SEEN) {
         BLOCK_BYTES room = OUTPUT_ROOM(OUT_FILE);
-        APPEND_FROM_ROOM(OUT_FILE, uint16_t(RESTORE_BY_TABLE(room.bytes, room.length)));
+        APPEND_FROM_ROOM(OUT_FILE, uint16_t(RESTORE_FROM_BLOCK(room.bytes, room.length)));
         if (END_SEEN) break;
         uint8_t byte;
-        WRITE_BYTE(RESTORE_BY_TABLE(&byte, 1) == 1 ? byte : NEXT_OUTPUT_BYTE());
+        WRITE_BYTE(RESTORE_FROM_BLOCK(&byte, 1) == 1 ? byte : NEXT_OUTPUT_BYTE());
     }
 }
 

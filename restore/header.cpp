@@ -1,12 +1,13 @@
-// READ_HEADER and the byte readers. A wrong magic stops the run before
-// anything is shown; the "File: " line comes before the tree is checked, so it
-// is shown for a file whose tree is then refused. A child that names no entry
-// of the 256-entry table is refused as soon as it is read, so the walk never
-// leaves DECODE_TREE.
+// READ_HEADER and READ_BYTE, sqrestore's byte reader over IN_FILE. A wrong
+// magic stops the run before anything is shown; the "File: " line comes before
+// the tree is checked, so it is shown for a file whose tree is then refused. A
+// child that names no entry of the 256-entry table is refused as soon as it is
+// read, so the walk never leaves DECODE_TREE.
 #include "restore/header.h"
 
 #include <cstring>
 
+#include "restore/decode_tree.h"
 #include "restore/decoder.h"
 #include "services/byte_files.h"
 #include "services/console.h"
@@ -17,7 +18,6 @@ FILE_BLOCK OUT_FILE;
 uint16_t CHECKSUM = 0;
 char STORED_NAME[STORED_NAME_LENGTH];
 int16_t NODE_COUNT = 0;
-DECODE_NODE DECODE_TREE[MAX_NODES];
 
 namespace {
 
@@ -37,32 +37,12 @@ void SHOW_STORED_NAME() {
     WRITE_LINE_END(CONSOLE_OUTPUT);
 }
 
-int16_t READ_CHILD() {
-    int16_t child = int16_t(READ_WORD());
-    if (child >= MAX_NODES) FATAL_ERROR("Error - File has invalid decode tree", 3, 0);
-    return child;
-}
-
-void LOAD_DECODE_TREE() {
-    DECODE_TREE[0] = {int16_t(~END_SYMBOL), int16_t(~END_SYMBOL)};
-    for (int16_t i = 0; i < NODE_COUNT; ++i) {
-        DECODE_TREE[i].child0 = READ_CHILD();
-        DECODE_TREE[i].child1 = READ_CHILD();
-    }
-}
-
 } // namespace
 
 uint8_t READ_BYTE() {
     uint8_t byte = IN_FILE.window;
     ADVANCE_INPUT(IN_FILE);
     return byte;
-}
-
-uint16_t READ_WORD() {
-    uint8_t low = READ_BYTE();
-    uint8_t high = READ_BYTE();
-    return uint16_t(high * 256 + low);
 }
 
 void OPEN_FILES() {
@@ -78,13 +58,13 @@ void READ_HEADER() {
     READ_STORED_NAME();
     SHOW_STORED_NAME();
     NODE_COUNT = int16_t(READ_WORD());
-    if (NODE_COUNT < 0 || NODE_COUNT > MAX_NODES) FATAL_ERROR("Error - File has invalid decode tree size", 2, 0);
-    LOAD_DECODE_TREE();
+    if (!NODE_COUNT_IN_RANGE(NODE_COUNT)) FATAL_ERROR("Error - File has invalid decode tree size", 2, 0);
+    if (!LOAD_DECODE_TREE(NODE_COUNT)) FATAL_ERROR("Error - File has invalid decode tree", 3, 0);
 }
 
 void RESET_HEADER() {
     CHECKSUM = 0;
     std::memset(STORED_NAME, 0, sizeof STORED_NAME);
     NODE_COUNT = 0;
-    std::memset(DECODE_TREE, 0, sizeof DECODE_TREE);
+    RESET_DECODE_TREE();
 }

@@ -1,9 +1,10 @@
 // The header reader: opens IN_FILE and OUT_FILE, checks the magic and the tree,
-// shows the stored name and loads DECODE_TREE; and the byte readers through
-// which the decoder takes the coded data.
+// shows the stored name and loads DECODE_TREE. READ_BYTE (restore/decode_tree.h)
+// takes the bytes of IN_FILE, for the header and the coded data alike.
 #pragma once
 #include <cstdint>
 
+#include "restore/decode_tree.h"
 #include "restore/format.h"
 #include "services/file_block.h"
 
@@ -12,10 +13,6 @@ extern FILE_BLOCK OUT_FILE;
 extern uint16_t CHECKSUM;
 extern char STORED_NAME[STORED_NAME_LENGTH];
 extern int16_t NODE_COUNT;
-extern DECODE_NODE DECODE_TREE[MAX_NODES];
-
-uint8_t READ_BYTE();
-uint16_t READ_WORD();
 void OPEN_FILES();
 void READ_HEADER();
 

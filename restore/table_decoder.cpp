@@ -1,19 +1,18 @@
 // The table decoder. Its two tables have an entry for each value of the next
 // TABLE_BITS input bits, bit 0 the next: what the walk from the root does with
-// them. The bits come through a reservoir filled from IN_FILE's block; bytes
-// enter it ahead of need, but only the bits of the codes that delivered bytes
-// move the input on and set BIT_POSITION and CURRENT_BYTE, so the state at the
-// end is the plain walk's after the same bytes. A code is taken only once all
-// its bits are at hand; a marker only together with its count.
+// them. The bits come through a reservoir filled from the caller's input span;
+// bytes enter it ahead of need, but only the bits of the codes that delivered
+// bytes count as taken and set BIT_POSITION and CURRENT_BYTE, so the state at
+// the end is the plain walk's after the same bytes. A code is taken only once
+// all its bits are at hand; a marker only together with its count.
 #include "restore/table_decoder.h"
 
 #include <bit>
 #include <cstring>
 
+#include "restore/decode_tree.h"
 #include "restore/decoder.h"
 #include "restore/format.h"
-#include "restore/header.h"
-#include "services/byte_files.h"
 
 namespace {
 
@@ -106,7 +105,7 @@ void STORE_WORD(uint8_t* bytes, uint32_t word) {
 }
 
 // Input bits at hand: `count` of them in `bits` from bit 0, loaded from the
-// block bytes before `next`. Bits above `count` are zero or the bits of the
+// span's bytes before `next`. Bits above `count` are zero or the bits of the
 // bytes that follow.
 struct RESERVOIR {
     uint64_t bits;
@@ -140,18 +139,18 @@ bool TAKE_BYTES(RESERVOIR& in, uint8_t*& out) {
 }
 
 // The state of the plain walk after `used` bits: of CURRENT_BYTE's `held`
-// bits first, then of the block's bytes.
-void SET_BIT_STATE(int used, int held, const uint8_t* block) {
-    if (used <= 0) return;
+// bits first, then of the span's bytes. Gives the bytes of the span taken.
+size_t SET_BIT_STATE(int64_t used, int held, const uint8_t* span) {
+    if (used <= 0) return 0;
     if (used <= held) {
         BIT_POSITION = int16_t(BIT_POSITION + used);
         CURRENT_BYTE = uint16_t(CURRENT_BYTE >> used);
-        return;
+        return 0;
     }
-    int taken = (used - held + 7) / 8;
+    size_t taken = size_t((used - held + 7) / 8);
     BIT_POSITION = int16_t((used - held - 1) % 8);
-    CURRENT_BYTE = uint16_t(block[taken - 1] >> BIT_POSITION);
-    TAKE_FROM_BLOCK(IN_FILE, uint16_t(taken));
+    CURRENT_BYTE = uint16_t(span[taken - 1] >> BIT_POSITION);
+    return taken;
 }
 
 } // namespace
@@ -168,10 +167,9 @@ void BUILD_DECODE_TABLE() {
 // other step takes one symbol with every check, and so does the marker with
 // its count and the end symbol. `last` points at the last plain byte put out,
 // or at LAST_BYTE itself until one is.
-size_t RESTORE_BY_TABLE(uint8_t* out, size_t room) {
-    BLOCK_BYTES block = INPUT_IN_BLOCK(IN_FILE);
+TABLE_PROGRESS RESTORE_BY_TABLE(const uint8_t* input, size_t length, uint8_t* out, size_t room) {
     int held = BIT_POSITION >= 0 && BIT_POSITION < 7 ? 7 - BIT_POSITION : 0;
-    RESERVOIR in{held > 0 ? uint64_t(CURRENT_BYTE >> 1) : 0, held, block.bytes, block.bytes + block.length};
+    RESERVOIR in{held > 0 ? uint64_t(CURRENT_BYTE >> 1) : 0, held, input, input + length};
     uint8_t* const first = out;
     uint8_t* const end = out + room;
     const uint8_t* last = &LAST_BYTE;
@@ -218,6 +216,6 @@ size_t RESTORE_BY_TABLE(uint8_t* out, size_t room) {
     LAST_BYTE = *last;
     REPEAT_COUNT = int16_t(repeat);
     if (ended) END_SEEN = true;
-    SET_BIT_STATE(held + 8 * int(in.next - block.bytes) - in.count, held, block.bytes);
-    return size_t(out - first);
+    size_t taken = SET_BIT_STATE(held + 8 * int64_t(in.next - input) - in.count, held, input);
+    return {taken, size_t(out - first)};
 }

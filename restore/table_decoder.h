@@ -1,18 +1,25 @@
 // The table decoder: the walk of DECODE_SYMBOL and the runs of
 // NEXT_OUTPUT_BYTE done several input bits at a time through a table built
-// from DECODE_TREE. It works on the same state as the plain walk and leaves
-// it as the plain walk would, so the two can take turns byte by byte.
+// from DECODE_TREE, over an input span and into output room that its caller
+// gives. It works on the same state as the plain walk and leaves it as the
+// plain walk would, so the two can take turns byte by byte.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-// Fills the table from DECODE_TREE; once per run, after READ_HEADER.
+// Fills the table from DECODE_TREE; once per file, after its tree is loaded.
 void BUILD_DECODE_TABLE();
 
+// What one call took of its input span and gave into its room.
+struct TABLE_PROGRESS {
+    size_t taken; // bytes of the input span, as that many READ_BYTE calls take them
+    size_t given; // bytes put into the room
+};
+
 // Puts into `out` the bytes that the next calls of NEXT_OUTPUT_BYTE would
-// deliver, at most `room`, and gives their number. It takes the coded data
-// only from the bytes of IN_FILE's current block (INPUT_IN_BLOCK). It stops
-// after the byte that comes with END_SEEN, and before a call whose walk would
-// need a byte beyond those, or more bits than its reach; that call is then the
+// deliver, at most `room`. The coded data are the `length` bytes at `input`:
+// the first is the byte that the next READ_BYTE would give. It stops after the
+// byte that comes with END_SEEN, and before a call whose walk would need a
+// byte beyond the span, or more bits than its reach; that call is then the
 // plain walk's.
-size_t RESTORE_BY_TABLE(uint8_t* out, size_t room);
+TABLE_PROGRESS RESTORE_BY_TABLE(const uint8_t* input, size_t length, uint8_t* out, size_t room);

@@ -197,6 +197,7 @@ BLOCK_BYTES INPUT_IN_BLOCK(FILE_BLOCK& file) {
 }
 
 void TAKE_FROM_BLOCK(FILE_BLOCK& file, uint16_t count) {
+    if (count == 0) return;
     file.block_position = uint16_t(file.block_position + count);
     file.window = file.block_buffer[file.block_position - 1];
 }

@@ -12,7 +12,7 @@ const SITE OPEN_INPUT_SITE{"restore/header.cpp", "OPEN_FILES", "OPEN_FOR_READING
 const SITE OPEN_OUTPUT_SITE{"restore/header.cpp", "OPEN_FILES", "OPEN_FOR_WRITING(OUT_FILE)"};
 const SITE MAGIC_SITE{"restore/header.cpp", "READ_HEADER", "\"Error - file is not a squeezed file\""};
 const SITE TREE_SIZE_SITE{"restore/header.cpp", "READ_HEADER", "\"Error - File has invalid decode tree size\""};
-const SITE TREE_CHILD_SITE{"restore/header.cpp", "READ_CHILD", "\"Error - File has invalid decode tree\""};
+const SITE TREE_CHILD_SITE{"restore/header.cpp", "READ_HEADER", "\"Error - File has invalid decode tree\""};
 const SITE WRITE_BYTE_SITE{"restore/driver.cpp", "WRITE_BYTE", "APPEND_WINDOW(OUT_FILE)"};
 const SITE END_RUN_SITE{"restore/driver.cpp", "END_RUN", "CHECK_FILE_ERROR(OUT_FILE)"};
 const SITE IN_FILE_PROMPT_SITE{"restore/driver.cpp", "RESTORE_FILE", "PREPARE_PARAMETER(\"IN_FILE\")"};

@@ -1,0 +1,28 @@
+// The decode tree, and the reading of it from the squeezed input. Both
+// programs restore through it: the tree reader, the plain walk and the table
+// decoder take their input through READ_BYTE, which each program provides for
+// its own input (sqrestore: IN_FILE's window; sqextract: its input stream).
+#pragma once
+#include <cstdint>
+
+#include "restore/format.h"
+
+extern DECODE_NODE DECODE_TREE[MAX_NODES];
+
+// The next byte of the squeezed input. It does not return when the input has
+// no byte left: the program stops there (a read past the end).
+uint8_t READ_BYTE();
+// A little-endian word: the low byte first.
+uint16_t READ_WORD();
+
+// A node count of the header that the tree's table can hold: 0 to 256.
+bool NODE_COUNT_IN_RANGE(int16_t node_count);
+
+// Reads the node_count entries of the tree into DECODE_TREE, child0 then
+// child1 of each. Entry 0 is first preset to lead to the end symbol on both
+// bits, which a node count of 0 leaves in place. A child that names no entry
+// of the table (256 or more) makes the tree invalid: the reading stops right
+// after it and the result is false.
+bool LOAD_DECODE_TREE(int16_t node_count);
+
+void RESET_DECODE_TREE();
