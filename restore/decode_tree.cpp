@@ -6,6 +6,7 @@
 #include <cstring>
 
 DECODE_NODE DECODE_TREE[MAX_NODES];
+uint8_t (*READ_INPUT_BYTE)() = nullptr;
 
 namespace {
 
@@ -14,8 +15,8 @@ bool NAMES_AN_ENTRY(int16_t child) { return child < MAX_NODES; }
 } // namespace
 
 uint16_t READ_WORD() {
-    uint8_t low = READ_BYTE();
-    uint8_t high = READ_BYTE();
+    uint8_t low = READ_INPUT_BYTE();
+    uint8_t high = READ_INPUT_BYTE();
     return uint16_t(high * 256 + low);
 }
 

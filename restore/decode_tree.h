@@ -1,7 +1,8 @@
 // The decode tree, and the reading of it from the squeezed input. Both
-// programs restore through it: the tree reader, the plain walk and the table
-// decoder take their input through READ_BYTE, which each program provides for
-// its own input (sqrestore: IN_FILE's window; sqextract: its input stream).
+// programs restore through it: the tree reader and the plain walk take their
+// input one byte at a time from READ_INPUT_BYTE, the reader that the program
+// sets for its own input before it reads a header (sqrestore: READ_BYTE over
+// IN_FILE's window; sqextract: its input stream).
 #pragma once
 #include <cstdint>
 
@@ -11,8 +12,8 @@ extern DECODE_NODE DECODE_TREE[MAX_NODES];
 
 // The next byte of the squeezed input. It does not return when the input has
 // no byte left: the program stops there (a read past the end).
-uint8_t READ_BYTE();
-// A little-endian word: the low byte first.
+extern uint8_t (*READ_INPUT_BYTE)();
+// A little-endian word of two such bytes: the low byte first.
 uint16_t READ_WORD();
 
 // A node count of the header that the tree's table can hold: 0 to 256.

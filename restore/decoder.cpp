@@ -16,7 +16,7 @@ namespace {
 
 uint8_t NEXT_BIT() {
     if (++BIT_POSITION >= 8) {
-        CURRENT_BYTE = READ_BYTE();
+        CURRENT_BYTE = READ_INPUT_BYTE();
         BIT_POSITION = 0;
     } else {
         CURRENT_BYTE >>= 1;

@@ -51,6 +51,7 @@ void OPEN_FILES() {
 }
 
 void READ_HEADER() {
+    READ_INPUT_BYTE = READ_BYTE;
     OPEN_FILES();
     if (READ_WORD() != SQUEEZE_MAGIC) FATAL_ERROR("Error - file is not a squeezed file", 1, 0);
     CHECKSUM = READ_WORD();

@@ -1,6 +1,6 @@
 // The header reader: opens IN_FILE and OUT_FILE, checks the magic and the tree,
-// shows the stored name and loads DECODE_TREE. READ_BYTE (restore/decode_tree.h)
-// takes the bytes of IN_FILE, for the header and the coded data alike.
+// shows the stored name and loads DECODE_TREE; and READ_BYTE, the reader of
+// IN_FILE's bytes through which the decoder takes the coded data.
 #pragma once
 #include <cstdint>
 
@@ -13,6 +13,10 @@ extern FILE_BLOCK OUT_FILE;
 extern uint16_t CHECKSUM;
 extern char STORED_NAME[STORED_NAME_LENGTH];
 extern int16_t NODE_COUNT;
+
+// Takes the byte in IN_FILE's window and moves IN_FILE on; at its end, the
+// read past the end stops the run. READ_HEADER makes it READ_INPUT_BYTE.
+uint8_t READ_BYTE();
 void OPEN_FILES();
 void READ_HEADER();
 
