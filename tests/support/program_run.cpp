@@ -69,7 +69,8 @@ namespace {
     for (int descriptor : {input[0], input[1], out[0], out[1], err[0], err[1]}) close(descriptor);
     // Opened before the privileges go, so that no folder on the way to the
     // build need be open to the unprivileged user.
-    int program_file = open(SQRESTORE_PROGRAM, O_RDONLY | O_CLOEXEC);
+    std::string program = options.program.empty() ? SQRESTORE_PROGRAM : options.program;
+    int program_file = open(program.c_str(), O_RDONLY | O_CLOEXEC);
     std::signal(SIGPIPE, SIG_DFL); // as a shell starts a program, whatever this process does
     if (options.without_console) {
         close(STDIN_FILENO);
@@ -77,7 +78,7 @@ namespace {
     }
     if (chdir(directory.path.c_str()) != 0) _exit(127);
     if (options.file_size_limit >= 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
+        if (!options.file_size_signal) std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {rlim_t(options.file_size_limit), rlim_t(options.file_size_limit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -85,7 +86,6 @@ namespace {
         (setgroups(0, nullptr) != 0 || setgid(UNPRIVILEGED_ID) != 0 || setuid(UNPRIVILEGED_ID) != 0))
         _exit(127);
     std::vector<char*> argv;
-    std::string program = SQRESTORE_PROGRAM;
     argv.push_back(program.data());
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

@@ -1,0 +1,242 @@
+// The host of sqextract over POSIX. The output directory is held open, and
+// every name in it is reached through that descriptor, never through a link:
+// the temporary file is created new (O_EXCL, O_NOFOLLOW), and it is given its
+// name by a rename, which replaces only when asked to (RENAME_NOREPLACE, or a
+// hard link where the file system has no such rename). Descriptors of files
+// stay above the standard ones, so that a run started without standard
+// output or error never writes its messages into a file.
+#include "extract/host_files.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const HOST_FILE HOST_STANDARD_OUTPUT{STDOUT_FILENO};
+const HOST_FILE HOST_STANDARD_ERROR{STDERR_FILENO};
+
+namespace {
+
+int LAST_ERROR = 0;
+int DIRECTORY = -1;
+
+// Read by the signal handler: the temporary file's name in DIRECTORY, and
+// whether it exists.
+constexpr char TEMPORARY_PREFIX[] = ".sqextract-";
+constexpr size_t PREFIX_LENGTH = sizeof TEMPORARY_PREFIX - 1;
+constexpr size_t LETTERS = 6;
+char TEMPORARY_NAME[PREFIX_LENGTH + LETTERS + 1];
+volatile sig_atomic_t TEMPORARY_EXISTS = 0;
+
+constexpr int GUARDED_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM};
+constexpr int GUARDED_COUNT = sizeof GUARDED_SIGNALS / sizeof GUARDED_SIGNALS[0];
+struct sigaction SAVED_ACTIONS[GUARDED_COUNT];
+struct sigaction SAVED_FILE_SIZE_ACTION;
+bool GUARDED = false;
+
+bool FAILED() {
+    LAST_ERROR = errno;
+    return false;
+}
+
+int ABOVE_STANDARD_DESCRIPTORS(int descriptor) {
+    if (descriptor < 0 || descriptor > STDERR_FILENO) return descriptor;
+    int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int saved = errno;
+    close(descriptor);
+    errno = saved;
+    return moved;
+}
+
+void REMOVE_TEMPORARY_AND_END(int signal_number) {
+    if (TEMPORARY_EXISTS) unlinkat(DIRECTORY, TEMPORARY_NAME, 0);
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+// The guarded signals wait while the temporary file is made or named, so that
+// the handler always knows whether it exists.
+struct SIGNALS_HELD {
+    sigset_t before;
+    SIGNALS_HELD() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal_number : GUARDED_SIGNALS) sigaddset(&held, signal_number);
+        sigprocmask(SIG_BLOCK, &held, &before);
+    }
+    ~SIGNALS_HELD() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+};
+
+// Six letters that differ from run to run and from file to file.
+void NEW_TEMPORARY_NAME() {
+    static uint64_t state = uint64_t(getpid()) << 32 ^ uint64_t(time(nullptr));
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    std::memcpy(TEMPORARY_NAME, TEMPORARY_PREFIX, PREFIX_LENGTH);
+    uint64_t letters = state >> 16;
+    for (size_t i = 0; i < LETTERS; ++i, letters /= 26) TEMPORARY_NAME[PREFIX_LENGTH + i] = char('a' + letters % 26);
+    TEMPORARY_NAME[PREFIX_LENGTH + LETTERS] = 0;
+}
+
+bool IDENTIFY(int result, const struct stat& facts, HOST_FILE_ID& id) {
+    if (result != 0) return FAILED();
+    id = {uint64_t(facts.st_dev), uint64_t(facts.st_ino)};
+    return true;
+}
+
+// Where the file system has no rename that refuses to replace: a hard link,
+// which refuses as well, then the temporary name goes.
+int LINK_IN_PLACE(const char* name) {
+    if (linkat(DIRECTORY, TEMPORARY_NAME, DIRECTORY, name, 0) != 0) return -1;
+    unlinkat(DIRECTORY, TEMPORARY_NAME, 0);
+    return 0;
+}
+
+} // namespace
+
+std::string HOST_PROBLEM() { return std::strerror(LAST_ERROR); }
+
+bool HOST_OPEN_INPUT(const std::string& path, HOST_FILE& input) {
+    if (path == "-") {
+        input.handle = STDIN_FILENO;
+        return true;
+    }
+    input.handle = ABOVE_STANDARD_DESCRIPTORS(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    return input.handle >= 0 || FAILED();
+}
+
+long HOST_READ(HOST_FILE& input, uint8_t* into, size_t room) {
+    ssize_t n;
+    while ((n = read(int(input.handle), into, room)) < 0 && errno == EINTR) {
+    }
+    if (n < 0) FAILED();
+    return long(n);
+}
+
+void HOST_CLOSE_INPUT(HOST_FILE& input) {
+    if (input.handle > STDERR_FILENO) close(int(input.handle));
+    input.handle = -1;
+}
+
+bool HOST_WRITE(const HOST_FILE& output, const void* bytes, size_t count) {
+    const char* at = static_cast<const char*>(bytes);
+    while (count > 0) {
+        ssize_t n = write(int(output.handle), at, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return FAILED();
+        at += n;
+        count -= size_t(n);
+    }
+    return true;
+}
+
+bool HOST_IDENTIFY_INPUT(const std::string& path, HOST_FILE_ID& id) {
+    struct stat facts;
+    return IDENTIFY(path == "-" ? fstat(STDIN_FILENO, &facts) : stat(path.c_str(), &facts), facts, id);
+}
+
+bool HOST_OPEN_DIRECTORY(const std::string& path) {
+    DIRECTORY = ABOVE_STANDARD_DESCRIPTORS(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return DIRECTORY >= 0 || FAILED();
+}
+
+void HOST_CLOSE_DIRECTORY() {
+    if (DIRECTORY >= 0) close(DIRECTORY);
+    DIRECTORY = -1;
+}
+
+bool HOST_NAME_TAKEN(const std::string& name) {
+    struct stat facts;
+    return fstatat(DIRECTORY, name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool HOST_IDENTIFY_NAME(const std::string& name, HOST_FILE_ID& id) {
+    struct stat facts;
+    return IDENTIFY(fstatat(DIRECTORY, name.c_str(), &facts, AT_SYMLINK_NOFOLLOW), facts, id);
+}
+
+void HOST_GUARD_SIGNALS() {
+    struct sigaction guard = {}, ignore = {};
+    guard.sa_handler = REMOVE_TEMPORARY_AND_END;
+    ignore.sa_handler = SIG_IGN;
+    for (int i = 0; i < GUARDED_COUNT; ++i) {
+        sigaction(GUARDED_SIGNALS[i], nullptr, &SAVED_ACTIONS[i]);
+        if (SAVED_ACTIONS[i].sa_handler != SIG_IGN) sigaction(GUARDED_SIGNALS[i], &guard, nullptr);
+    }
+    sigaction(SIGXFSZ, &ignore, &SAVED_FILE_SIZE_ACTION);
+    GUARDED = true;
+}
+
+void HOST_RELEASE_SIGNALS() {
+    if (!GUARDED) return;
+    for (int i = 0; i < GUARDED_COUNT; ++i) sigaction(GUARDED_SIGNALS[i], &SAVED_ACTIONS[i], nullptr);
+    sigaction(SIGXFSZ, &SAVED_FILE_SIZE_ACTION, nullptr);
+    GUARDED = false;
+}
+
+bool HOST_CREATE_TEMPORARY(HOST_FILE& file) {
+    SIGNALS_HELD held;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        NEW_TEMPORARY_NAME();
+        int descriptor = openat(DIRECTORY, TEMPORARY_NAME,
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        if (descriptor < 0 && errno == EEXIST) continue;
+        file.handle = ABOVE_STANDARD_DESCRIPTORS(descriptor);
+        if (file.handle >= 0) {
+            TEMPORARY_EXISTS = 1;
+            return true;
+        }
+        int saved = errno;
+        if (descriptor >= 0) unlinkat(DIRECTORY, TEMPORARY_NAME, 0);
+        errno = saved;
+        return FAILED();
+    }
+    return FAILED();
+}
+
+bool HOST_DATE_TEMPORARY(const HOST_FILE& file, const HOST_DATE& date) {
+    struct tm local = {};
+    local.tm_year = date.year - 1900;
+    local.tm_mon = date.month - 1;
+    local.tm_mday = date.day;
+    local.tm_hour = date.hour;
+    local.tm_min = date.minute;
+    local.tm_sec = date.second;
+    local.tm_isdst = -1;
+    errno = EINVAL;
+    time_t when = mktime(&local);
+    if (when == time_t(-1)) return FAILED();
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+    return futimens(int(file.handle), times) == 0 || FAILED();
+}
+
+bool HOST_CLOSE_TEMPORARY(HOST_FILE& file) {
+    int result = close(int(file.handle));
+    file.handle = -1;
+    return result == 0 || FAILED();
+}
+
+HOST_KEPT HOST_KEEP_TEMPORARY(const std::string& name, bool replace) {
+    SIGNALS_HELD held;
+    int result = replace ? renameat(DIRECTORY, TEMPORARY_NAME, DIRECTORY, name.c_str())
+                         : renameat2(DIRECTORY, TEMPORARY_NAME, DIRECTORY, name.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && !replace && (errno == EINVAL || errno == ENOSYS)) result = LINK_IN_PLACE(name.c_str());
+    if (result == 0) {
+        TEMPORARY_EXISTS = 0;
+        return HOST_KEPT::KEPT;
+    }
+    FAILED();
+    return LAST_ERROR == EEXIST ? HOST_KEPT::NAME_TAKEN : HOST_KEPT::FAILED;
+}
+
+void HOST_DISCARD_TEMPORARY(HOST_FILE& file) {
+    if (file.handle >= 0) close(int(file.handle));
+    file.handle = -1;
+    if (!TEMPORARY_EXISTS) return;
+    SIGNALS_HELD held;
+    unlinkat(DIRECTORY, TEMPORARY_NAME, 0);
+    TEMPORARY_EXISTS = 0;
+}

@@ -1,0 +1,69 @@
+// The host of sqextract: every call that the program makes to the operating
+// system is in extract/host_files.cpp, behind these few operations, so that
+// another host provides its own version of that one file. Inputs are paths or
+// standard input; outputs are made in the one output directory of the run, as
+// a temporary file that is kept under its name or discarded; the temporary
+// file is removed when a signal ends the run.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// What the host said about its last failure, as a user reads it.
+std::string HOST_PROBLEM();
+
+// An open file of the host: an input, the temporary file, or a standard stream.
+struct HOST_FILE {
+    intptr_t handle = -1;
+};
+extern const HOST_FILE HOST_STANDARD_OUTPUT;
+extern const HOST_FILE HOST_STANDARD_ERROR;
+
+// Opens a path for reading; "-" is standard input.
+bool HOST_OPEN_INPUT(const std::string& path, HOST_FILE& input);
+// Reads at most `room` bytes: the number read, 0 at the end of the input, -1
+// on a failure.
+long HOST_READ(HOST_FILE& input, uint8_t* into, size_t room);
+void HOST_CLOSE_INPUT(HOST_FILE& input);
+// Writes all `count` bytes, however many calls that takes.
+bool HOST_WRITE(const HOST_FILE& output, const void* bytes, size_t count);
+
+// Which file a path names (for "-", standard input), following links.
+struct HOST_FILE_ID {
+    uint64_t device = 0, number = 0;
+    bool operator==(const HOST_FILE_ID&) const = default;
+};
+bool HOST_IDENTIFY_INPUT(const std::string& path, HOST_FILE_ID& id);
+
+// The output directory of the run: it must exist. Names below are names in
+// it, without a "/"; a symbolic link of such a name is never followed.
+bool HOST_OPEN_DIRECTORY(const std::string& path);
+void HOST_CLOSE_DIRECTORY();
+// Anything of that name: a file, a directory, a link, even a broken one.
+bool HOST_NAME_TAKEN(const std::string& name);
+// The file of that name itself, when it is one.
+bool HOST_IDENTIFY_NAME(const std::string& name, HOST_FILE_ID& id);
+
+// From here until HOST_RELEASE_SIGNALS, a hang-up, interrupt, quit, broken
+// pipe or termination signal first removes the temporary file, then ends the
+// process in its default way; a signal that the run was started with ignored
+// stays ignored. A write past the file-size limit fails instead of ending the
+// process.
+void HOST_GUARD_SIGNALS();
+void HOST_RELEASE_SIGNALS();
+
+// The temporary file: one at a time, a new file of a name of its own in the
+// output directory.
+bool HOST_CREATE_TEMPORARY(HOST_FILE& file);
+// The local date and time that the temporary file is to be dated with.
+struct HOST_DATE {
+    int year, month, day, hour, minute, second;
+};
+bool HOST_DATE_TEMPORARY(const HOST_FILE& file, const HOST_DATE& date);
+bool HOST_CLOSE_TEMPORARY(HOST_FILE& file);
+enum class HOST_KEPT { KEPT, NAME_TAKEN, FAILED };
+// Gives the closed temporary file its name; replaces a file of that name only
+// when `replace`, and never a directory.
+HOST_KEPT HOST_KEEP_TEMPORARY(const std::string& name, bool replace);
+// Closes the temporary file if it is still open and removes it.
+void HOST_DISCARD_TEMPORARY(HOST_FILE& file);
