@@ -37,7 +37,7 @@ struct RUN_OPTIONS {
     bool without_console = false;
     // Standard output is a pipe whose reader has gone away before the run.
     bool output_unread = false;
-    std::string program; // the program to run, when not sqrestore
+    std::string program = ""; // the program to run, when not sqrestore
     // Under file_size_limit, SIGXFSZ keeps its default action, as a shell leaves it.
     bool file_size_signal = false;
 };
