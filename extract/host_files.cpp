@@ -121,16 +121,19 @@ void HOST_CLOSE_INPUT(HOST_FILE& input) {
     input.handle = -1;
 }
 
-bool HOST_WRITE(const HOST_FILE& output, const void* bytes, size_t count) {
-    const char* at = static_cast<const char*>(bytes);
-    while (count > 0) {
-        ssize_t n = write(int(output.handle), at, count);
+size_t HOST_WRITE(const HOST_FILE& output, const void* bytes, size_t count) {
+    const char* from = static_cast<const char*>(bytes);
+    size_t written = 0;
+    while (written < count) {
+        ssize_t n = write(int(output.handle), from + written, count - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return FAILED();
-        at += n;
-        count -= size_t(n);
+        if (n <= 0) {
+            FAILED();
+            break;
+        }
+        written += size_t(n);
     }
-    return true;
+    return written;
 }
 
 bool HOST_IDENTIFY_INPUT(const std::string& path, HOST_FILE_ID& id) {

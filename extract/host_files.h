@@ -25,8 +25,9 @@ bool HOST_OPEN_INPUT(const std::string& path, HOST_FILE& input);
 // on a failure.
 long HOST_READ(HOST_FILE& input, uint8_t* into, size_t room);
 void HOST_CLOSE_INPUT(HOST_FILE& input);
-// Writes all `count` bytes, however many calls that takes.
-bool HOST_WRITE(const HOST_FILE& output, const void* bytes, size_t count);
+// Writes the `count` bytes, however many calls that takes: gives how many
+// were written, all of them unless a failure stopped the writing.
+size_t HOST_WRITE(const HOST_FILE& output, const void* bytes, size_t count);
 
 // Which file a path names (for "-", standard input), following links.
 struct HOST_FILE_ID {

@@ -49,10 +49,13 @@ size_t CLEAN_TEXT(size_t from) {
     return RETURN_HELD ? kept - 1 : kept;
 }
 
+// Counts what reached the output, or all when there is none.
 void WRITE(size_t from, size_t to) {
-    LENGTH += to - from;
+    if (!OUTPUT) LENGTH += to - from;
     if (!OUTPUT || WRITE_FAILED || to == from) return;
-    if (HOST_WRITE(*OUTPUT, BUFFER + from, to - from)) return;
+    size_t written = HOST_WRITE(*OUTPUT, BUFFER + from, to - from);
+    LENGTH += written;
+    if (written == to - from) return;
     WRITE_FAILED = true;
     throw FILE_PROBLEM{"cannot write " + SHOWN + ": " + HOST_PROBLEM()};
 }
