@@ -57,9 +57,11 @@ std::string RESTORED_TO_STANDARD_OUTPUT(const EXPECTED_EXTRACT& expected) {
         TABLE_TAKES_OVER = variant.policy;
         INPUT_READ_SIZE = variant.read_size;
         bool first = &variant == VARIANTS;
-        EXTRACT_RUN run = first ? RUN_SQEXTRACT_IN_PROCESS({"-c", "FULL.SQ", "A.SQ"}) : RUN_SQEXTRACT_IN_PROCESS({"-c", "A.SQ"});
-        std::string out = AS_TEXT(expected.restored);
-        if (first) out.insert(0, "a");
+        std::vector<std::string> arguments = {"-c", "A.SQ"};
+        if (first) arguments.insert(arguments.begin() + 1, "FULL.SQ");
+        EXTRACT_RUN run = RUN_SQEXTRACT_IN_PROCESS(arguments);
+        std::string out = first ? "a" : "";
+        out += AS_TEXT(expected.restored);
         if (run.out != out || run.err != LINE(expected.problem) || run.status != expected.status)
             differences += "read " + std::to_string(variant.read_size) + " at a time: status " +
                            std::to_string(run.status) + ", " + std::to_string(run.out.size()) + " bytes, " + run.err;
