@@ -5,8 +5,9 @@
 // error too, having restored the same bytes. Each file is restored to
 // standard output three ways (as the program runs, after a file that fills
 // every entry of the tree; the table decoder from the first byte with the
-// input arriving one byte a read; the plain walk alone, three bytes a read) and once into a directory, where it leaves its file
-// only when it restored well, or what was restored of it with --keep-broken.
+// input arriving one byte a read; the plain walk alone, three bytes a read)
+// and once into a directory, where it leaves its file only when it restored
+// well, or what was restored of it with --keep-broken.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,47 +50,18 @@ BYTES FULL_TREE_FILE() {
     return file;
 }
 
-std::string LINE(const std::string& problem) { return problem.empty() ? "" : "sqextract: A.SQ: " + problem + "\n"; }
-
-std::string RESTORED_TO_STANDARD_OUTPUT(const EXPECTED_EXTRACT& expected) {
+std::string RESTORED_THREE_WAYS(const EXPECTED_EXTRACT& expected) {
     std::string differences;
     for (const VARIANT& variant : VARIANTS) {
         TABLE_TAKES_OVER = variant.policy;
         INPUT_READ_SIZE = variant.read_size;
         bool first = &variant == VARIANTS;
-        std::vector<std::string> arguments = {"-c", "A.SQ"};
-        if (first) arguments.insert(arguments.begin() + 1, "FULL.SQ");
-        EXTRACT_RUN run = RUN_SQEXTRACT_IN_PROCESS(arguments);
-        std::string out = first ? "a" : "";
-        out += AS_TEXT(expected.restored);
-        if (run.out != out || run.err != LINE(expected.problem) || run.status != expected.status)
-            differences += "read " + std::to_string(variant.read_size) + " at a time: status " +
-                           std::to_string(run.status) + ", " + std::to_string(run.out.size()) + " bytes, " + run.err;
+        differences += DIFFERENCES_ON_STANDARD_OUTPUT(first ? std::vector<std::string>{"FULL.SQ"}
+                                                            : std::vector<std::string>{},
+                                                      first ? "a" : "", expected);
     }
     TABLE_TAKES_OVER = AS_THE_PROGRAM_RUNS.policy;
     INPUT_READ_SIZE = AS_THE_PROGRAM_RUNS.read_size;
-    return differences;
-}
-
-// The directory "out" is left empty again.
-std::string RESTORED_INTO_A_DIRECTORY(const EXPECTED_EXTRACT& expected, bool keep_broken) {
-    std::vector<std::string> arguments = {"-d", "out", "A.SQ"};
-    if (keep_broken) arguments.push_back("--keep-broken");
-    EXTRACT_RUN run = RUN_SQEXTRACT_IN_PROCESS(arguments);
-    std::vector<fs::path> made;
-    for (const auto& entry : fs::directory_iterator("out")) made.push_back(entry.path());
-    bool kept = keep_broken && expected.header_read && expected.status == 1;
-    std::string problem = expected.problem;
-    if (kept && made.size() == 1)
-        problem += "; " + std::to_string(expected.restored.size()) + " bytes kept as " + made[0].string();
-    std::string differences;
-    if (run.err != LINE(problem) || run.status != expected.status || !run.out.empty())
-        differences += "into a directory: status " + std::to_string(run.status) + ", " + run.err;
-    if (made.size() != (expected.status == 0 || kept ? 1u : 0u))
-        differences += std::to_string(made.size()) + " files made\n";
-    else if (!made.empty() && READ_FILE(made[0]) != expected.restored)
-        differences += "the file made holds other bytes\n";
-    for (const fs::path& path : made) fs::remove(path);
     return differences;
 }
 
@@ -107,11 +79,12 @@ TEST(ExtractDifferential, EachDamagedFileAsSqrestoreRestoredIt) {
                 EXPECTED_FROM_SQRESTORE(file.input, sqrestore, REFERENCE_RESTORE(file.input).end_as_count);
             directory.PUT("A.SQ", file.input);
             CURRENT_DIRECTORY inside(directory.path);
-            std::string differences = RESTORED_TO_STANDARD_OUTPUT(expected) +
-                                      RESTORED_INTO_A_DIRECTORY(expected, ++number % 2 == 0);
+            std::string differences =
+                RESTORED_THREE_WAYS(expected) + DIFFERENCES_INTO_A_DIRECTORY(expected, ++number % 2 == 0);
             if (!differences.empty() && ++failures <= MOST_FAILURES_SHOWN)
                 ADD_FAILURE() << file.label << ": expected status " << expected.status << ", "
-                              << expected.restored.size() << " bytes, " << LINE(expected.problem) << differences;
+                              << expected.restored.size() << " bytes, " << expected.problem << "\n"
+                              << differences;
             ++problems[expected.problem.empty() ? "restored" : expected.problem];
         }
         EXPECT_EQ(failures, 0);

@@ -7,6 +7,7 @@
 
 #include "extract/run.h"
 #include "tests/support/console_text.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -37,6 +38,15 @@ struct CAPTURE {
         return text;
     }
 };
+
+std::string LINE(const std::string& problem) { return problem.empty() ? "" : "sqextract: A.SQ: " + problem + "\n"; }
+
+std::string RUN_DIFFERENCES(const char* way, const EXTRACT_RUN& run, const std::string& out, const std::string& err,
+                            int status) {
+    if (run.out == out && run.err == err && run.status == status) return "";
+    return std::string(way) + ": status " + std::to_string(run.status) + ", " + std::to_string(run.out.size()) +
+           " bytes out, " + (run.err.empty() ? "nothing on standard error\n" : run.err);
+}
 
 } // namespace
 
@@ -77,4 +87,32 @@ EXPECTED_EXTRACT EXPECTED_FROM_SQRESTORE(const BYTES& input, const RESTORE_OUTCO
         expected.problem = "input ends in the header";
     }
     return expected;
+}
+
+std::string DIFFERENCES_ON_STANDARD_OUTPUT(const std::vector<std::string>& files_before, const std::string& before,
+                                           const EXPECTED_EXTRACT& expected) {
+    std::vector<std::string> arguments = {"-c"};
+    arguments.insert(arguments.end(), files_before.begin(), files_before.end());
+    arguments.push_back("A.SQ");
+    return RUN_DIFFERENCES("to standard output", RUN_SQEXTRACT_IN_PROCESS(arguments),
+                           before + AS_TEXT(expected.restored), LINE(expected.problem), expected.status);
+}
+
+std::string DIFFERENCES_INTO_A_DIRECTORY(const EXPECTED_EXTRACT& expected, bool keep_broken) {
+    std::vector<std::string> arguments = {"-d", "out", "A.SQ"};
+    if (keep_broken) arguments.push_back("--keep-broken");
+    EXTRACT_RUN run = RUN_SQEXTRACT_IN_PROCESS(arguments);
+    std::vector<std::filesystem::path> made;
+    for (const auto& entry : std::filesystem::directory_iterator("out")) made.push_back(entry.path());
+    bool kept = keep_broken && expected.header_read && expected.status == 1;
+    std::string problem = expected.problem;
+    if (kept && made.size() == 1)
+        problem += "; " + std::to_string(expected.restored.size()) + " bytes kept as " + made[0].string();
+    std::string differences = RUN_DIFFERENCES("into a directory", run, "", LINE(problem), expected.status);
+    if (made.size() != (expected.status == 0 || kept ? 1u : 0u))
+        differences += std::to_string(made.size()) + " files made in the directory\n";
+    else if (!made.empty() && READ_FILE(made[0]) != expected.restored)
+        differences += "the file made holds other bytes\n";
+    for (const std::filesystem::path& path : made) std::filesystem::remove(path);
+    return differences;
 }

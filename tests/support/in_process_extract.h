@@ -32,3 +32,14 @@ struct EXPECTED_EXTRACT {
 // stopped with a report, sqextract reports an error, having restored the same
 // bytes; shorter than the magic, a file is not squeezed, a warning.
 EXPECTED_EXTRACT EXPECTED_FROM_SQRESTORE(const BYTES& input, const RESTORE_OUTCOME& sqrestore, bool end_as_count);
+
+// The differences, one line each, of a run "sqextract -c FILE... A.SQ" in the
+// current directory from what is expected of A.SQ; the files before it are
+// good files that restore as `before`. Empty when there are none.
+std::string DIFFERENCES_ON_STANDARD_OUTPUT(const std::vector<std::string>& files_before, const std::string& before,
+                                           const EXPECTED_EXTRACT& expected);
+// The same for "sqextract -d out A.SQ [--keep-broken]": the run leaves the
+// file of A.SQ in the directory "out" of the current directory only when it
+// restored well, or with --keep-broken what was restored of it; "out" is
+// empty again afterwards.
+std::string DIFFERENCES_INTO_A_DIRECTORY(const EXPECTED_EXTRACT& expected, bool keep_broken);
