@@ -129,11 +129,11 @@ struct FILE_OUTPUT {
         if (stamp.present &&
             !HOST_DATE_TEMPORARY(temporary, {stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second}))
             warning = "cannot set the date of " + shown + ": " + HOST_PROBLEM();
-        if (!HOST_CLOSE_TEMPORARY(temporary)) throw FILE_PROBLEM{"cannot write " + shown + ": " + HOST_PROBLEM()};
         if (settings.replace && NAMES_AN_INPUT()) throw FILE_PROBLEM{shown + " is an input of this run, not replaced"};
-        switch (HOST_KEEP_TEMPORARY(name, settings.replace)) {
+        switch (HOST_KEEP_TEMPORARY(temporary, name, settings.replace)) {
         case HOST_KEPT::KEPT: return;
         case HOST_KEPT::NAME_TAKEN: throw FILE_PROBLEM{EXISTS(shown)};
+        case HOST_KEPT::NOT_WRITTEN: throw FILE_PROBLEM{"cannot write " + shown + ": " + HOST_PROBLEM()};
         case HOST_KEPT::FAILED: throw FILE_PROBLEM{"cannot create " + shown + ": " + HOST_PROBLEM()};
         }
     }

@@ -1,10 +1,13 @@
 // The host of sqextract over POSIX. The output directory is held open, and
-// every name in it is reached through that descriptor, never through a link:
-// the temporary file is created new (O_EXCL, O_NOFOLLOW), and it is given its
-// name by a rename, which replaces only when asked to (RENAME_NOREPLACE, or a
-// hard link where the file system has no such rename). Descriptors of files
-// stay above the standard ones, so that a run started without standard
-// output or error never writes its messages into a file.
+// every name in it is reached through that descriptor, never through a link.
+// The temporary file has no name where the file system allows (O_TMPFILE),
+// so nothing of it can be left behind, even when the process is killed; it
+// gets its name by a hard link, which refuses a name that exists. Elsewhere
+// it is a new file of a name of its own (O_EXCL, O_NOFOLLOW), removed when a
+// signal ends the run, and renamed onto its name (RENAME_NOREPLACE, or a hard
+// link where the file system has no such rename). Descriptors of files stay
+// above the standard ones, so that a run started without standard output or
+// error never writes its messages into a file.
 #include "extract/host_files.h"
 
 #include <cerrno>
@@ -18,6 +21,7 @@
 
 const HOST_FILE HOST_STANDARD_OUTPUT{STDOUT_FILENO};
 const HOST_FILE HOST_STANDARD_ERROR{STDERR_FILENO};
+bool HOST_UNNAMED_TEMPORARIES = true;
 
 namespace {
 
@@ -31,6 +35,9 @@ constexpr size_t PREFIX_LENGTH = sizeof TEMPORARY_PREFIX - 1;
 constexpr size_t LETTERS = 6;
 char TEMPORARY_NAME[PREFIX_LENGTH + LETTERS + 1];
 volatile sig_atomic_t TEMPORARY_EXISTS = 0;
+// The temporary file has no name (O_TMPFILE); it is reached through this path.
+bool UNNAMED = false;
+char DESCRIPTOR_PATH[32];
 
 constexpr int GUARDED_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM};
 constexpr int GUARDED_COUNT = sizeof GUARDED_SIGNALS / sizeof GUARDED_SIGNALS[0];
@@ -93,6 +100,68 @@ int LINK_IN_PLACE(const char* name) {
     if (linkat(DIRECTORY, TEMPORARY_NAME, DIRECTORY, name, 0) != 0) return -1;
     unlinkat(DIRECTORY, TEMPORARY_NAME, 0);
     return 0;
+}
+
+int RENAME_ONTO(const char* name, bool replace) {
+    if (replace) return renameat(DIRECTORY, TEMPORARY_NAME, DIRECTORY, name);
+    int result = renameat2(DIRECTORY, TEMPORARY_NAME, DIRECTORY, name, RENAME_NOREPLACE);
+    return result != 0 && (errno == EINVAL || errno == ENOSYS) ? LINK_IN_PLACE(name) : result;
+}
+
+bool CLOSE(HOST_FILE& file) {
+    int result = close(int(file.handle));
+    file.handle = -1;
+    return result == 0 || FAILED();
+}
+
+// An unnamed file in the directory, taken only when /proc/self/fd can give it
+// a name later.
+bool CREATE_UNNAMED(HOST_FILE& file) {
+    int descriptor = ABOVE_STANDARD_DESCRIPTORS(openat(DIRECTORY, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
+    if (descriptor < 0) return false;
+    std::snprintf(DESCRIPTOR_PATH, sizeof DESCRIPTOR_PATH, "/proc/self/fd/%d", descriptor);
+    struct stat facts;
+    if (stat(DESCRIPTOR_PATH, &facts) != 0) {
+        close(descriptor);
+        return false;
+    }
+    file.handle = descriptor;
+    UNNAMED = true;
+    return true;
+}
+
+bool CREATE_NAMED(HOST_FILE& file) {
+    UNNAMED = false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        NEW_TEMPORARY_NAME();
+        int descriptor = openat(DIRECTORY, TEMPORARY_NAME,
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        if (descriptor < 0 && errno == EEXIST) continue;
+        file.handle = ABOVE_STANDARD_DESCRIPTORS(descriptor);
+        if (file.handle >= 0) {
+            TEMPORARY_EXISTS = 1;
+            return true;
+        }
+        int saved = errno;
+        if (descriptor >= 0) unlinkat(DIRECTORY, TEMPORARY_NAME, 0);
+        errno = saved;
+        return FAILED();
+    }
+    return FAILED();
+}
+
+// An unnamed file that is to replace a name gets a temporary name first, so
+// that a rename can replace the name at once.
+bool NAME_UNNAMED() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        NEW_TEMPORARY_NAME();
+        if (linkat(AT_FDCWD, DESCRIPTOR_PATH, DIRECTORY, TEMPORARY_NAME, AT_SYMLINK_FOLLOW) == 0) {
+            TEMPORARY_EXISTS = 1;
+            return true;
+        }
+        if (errno != EEXIST) return FAILED();
+    }
+    return FAILED();
 }
 
 } // namespace
@@ -182,22 +251,7 @@ void HOST_RELEASE_SIGNALS() {
 
 bool HOST_CREATE_TEMPORARY(HOST_FILE& file) {
     SIGNALS_HELD held;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        NEW_TEMPORARY_NAME();
-        int descriptor = openat(DIRECTORY, TEMPORARY_NAME,
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-        if (descriptor < 0 && errno == EEXIST) continue;
-        file.handle = ABOVE_STANDARD_DESCRIPTORS(descriptor);
-        if (file.handle >= 0) {
-            TEMPORARY_EXISTS = 1;
-            return true;
-        }
-        int saved = errno;
-        if (descriptor >= 0) unlinkat(DIRECTORY, TEMPORARY_NAME, 0);
-        errno = saved;
-        return FAILED();
-    }
-    return FAILED();
+    return (HOST_UNNAMED_TEMPORARIES && CREATE_UNNAMED(file)) || CREATE_NAMED(file);
 }
 
 bool HOST_DATE_TEMPORARY(const HOST_FILE& file, const HOST_DATE& date) {
@@ -216,23 +270,25 @@ bool HOST_DATE_TEMPORARY(const HOST_FILE& file, const HOST_DATE& date) {
     return futimens(int(file.handle), times) == 0 || FAILED();
 }
 
-bool HOST_CLOSE_TEMPORARY(HOST_FILE& file) {
-    int result = close(int(file.handle));
-    file.handle = -1;
-    return result == 0 || FAILED();
-}
-
-HOST_KEPT HOST_KEEP_TEMPORARY(const std::string& name, bool replace) {
+// A named temporary file is closed before it is renamed, so that a write
+// that fails only at the close keeps it from its name; an unnamed one is
+// closed once it has its name, which it loses again when the close fails.
+HOST_KEPT HOST_KEEP_TEMPORARY(HOST_FILE& file, const std::string& name, bool replace) {
     SIGNALS_HELD held;
-    int result = replace ? renameat(DIRECTORY, TEMPORARY_NAME, DIRECTORY, name.c_str())
-                         : renameat2(DIRECTORY, TEMPORARY_NAME, DIRECTORY, name.c_str(), RENAME_NOREPLACE);
-    if (result != 0 && !replace && (errno == EINVAL || errno == ENOSYS)) result = LINK_IN_PLACE(name.c_str());
-    if (result == 0) {
-        TEMPORARY_EXISTS = 0;
-        return HOST_KEPT::KEPT;
+    if (!UNNAMED && !CLOSE(file)) return HOST_KEPT::NOT_WRITTEN;
+    if (UNNAMED && replace && !NAME_UNNAMED()) return HOST_KEPT::FAILED;
+    int result = UNNAMED && !replace ? linkat(AT_FDCWD, DESCRIPTOR_PATH, DIRECTORY, name.c_str(), AT_SYMLINK_FOLLOW)
+                                     : RENAME_ONTO(name.c_str(), replace);
+    if (result != 0) {
+        FAILED();
+        return LAST_ERROR == EEXIST ? HOST_KEPT::NAME_TAKEN : HOST_KEPT::FAILED;
     }
-    FAILED();
-    return LAST_ERROR == EEXIST ? HOST_KEPT::NAME_TAKEN : HOST_KEPT::FAILED;
+    TEMPORARY_EXISTS = 0;
+    if (UNNAMED && !CLOSE(file)) {
+        unlinkat(DIRECTORY, name.c_str(), 0);
+        return HOST_KEPT::NOT_WRITTEN;
+    }
+    return HOST_KEPT::KEPT;
 }
 
 void HOST_DISCARD_TEMPORARY(HOST_FILE& file) {

@@ -46,25 +46,28 @@ bool HOST_NAME_TAKEN(const std::string& name);
 bool HOST_IDENTIFY_NAME(const std::string& name, HOST_FILE_ID& id);
 
 // From here until HOST_RELEASE_SIGNALS, a hang-up, interrupt, quit, broken
-// pipe or termination signal first removes the temporary file, then ends the
+// pipe or termination signal first removes a named temporary file, then ends the
 // process in its default way; a signal that the run was started with ignored
 // stays ignored. A write past the file-size limit fails instead of ending the
 // process.
 void HOST_GUARD_SIGNALS();
 void HOST_RELEASE_SIGNALS();
 
-// The temporary file: one at a time, a new file of a name of its own in the
-// output directory.
+// The temporary file: one at a time, a new file in the output directory,
+// without a name where the file system allows, so that no name of it is ever
+// seen. Tests clear HOST_UNNAMED_TEMPORARIES to use the named temporary file
+// that other file systems get.
+extern bool HOST_UNNAMED_TEMPORARIES;
 bool HOST_CREATE_TEMPORARY(HOST_FILE& file);
 // The local date and time that the temporary file is to be dated with.
 struct HOST_DATE {
     int year, month, day, hour, minute, second;
 };
 bool HOST_DATE_TEMPORARY(const HOST_FILE& file, const HOST_DATE& date);
-bool HOST_CLOSE_TEMPORARY(HOST_FILE& file);
-enum class HOST_KEPT { KEPT, NAME_TAKEN, FAILED };
-// Gives the closed temporary file its name; replaces a file of that name only
-// when `replace`, and never a directory.
-HOST_KEPT HOST_KEEP_TEMPORARY(const std::string& name, bool replace);
+enum class HOST_KEPT { KEPT, NAME_TAKEN, NOT_WRITTEN, FAILED };
+// Closes the temporary file and gives it its name; replaces a file of that
+// name only when `replace`, and never a directory. NOT_WRITTEN: the close
+// failed, so not every byte may have reached the disk.
+HOST_KEPT HOST_KEEP_TEMPORARY(HOST_FILE& file, const std::string& name, bool replace);
 // Closes the temporary file if it is still open and removes it.
 void HOST_DISCARD_TEMPORARY(HOST_FILE& file);

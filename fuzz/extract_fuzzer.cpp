@@ -5,13 +5,16 @@
 // any difference aborts the run, and libFuzzer keeps the input as a crash.
 // The high byte of the checksum chooses how the input arrives (the most
 // bytes a read) and whether the table decoder starts at the first byte, so
-// that short inputs reach the refills and the table decoder too.
+// that short inputs reach the refills and the table decoder too; the low byte
+// chooses -f, --keep-broken and the named temporary file of file systems
+// without unnamed ones.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "extract/file_driver.h"
+#include "extract/host_files.h"
 #include "extract/input_stream.h"
 #include "tests/support/in_process.h"
 #include "tests/support/in_process_extract.h"
@@ -49,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         CURRENT_DIRECTORY inside(directory.path);
         differences = DIFFERENCES_ON_STANDARD_OUTPUT({}, "", expected);
-        if (STORED_NAME_FITS(data, size)) differences += DIFFERENCES_INTO_A_DIRECTORY(expected, size > 2 && data[2] & 1);
+        uint8_t choice = size > 2 ? data[2] : 0;
+        HOST_UNNAMED_TEMPORARIES = !(choice & 4);
+        if (STORED_NAME_FITS(data, size)) differences += DIFFERENCES_INTO_A_DIRECTORY(expected, choice & 2, choice & 1);
     }
     if (!differences.empty()) {
         std::fprintf(stderr, "sqextract differs from what sqrestore calls for: status %d, %zu bytes, %s\n%s",

@@ -7,7 +7,8 @@
 // every entry of the tree; the table decoder from the first byte with the
 // input arriving one byte a read; the plain walk alone, three bytes a read)
 // and once into a directory, where it leaves its file only when it restored
-// well, or what was restored of it with --keep-broken.
+// well, or what was restored of it with --keep-broken; by turns with -f, and
+// through the named temporary file of file systems without unnamed ones.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <map>
 
 #include "extract/file_driver.h"
+#include "extract/host_files.h"
 #include "extract/input_stream.h"
 #include "tests/support/damaged_files.h"
 #include "tests/support/in_process.h"
@@ -79,8 +81,11 @@ TEST(ExtractDifferential, EachDamagedFileAsSqrestoreRestoredIt) {
                 EXPECTED_FROM_SQRESTORE(file.input, sqrestore, REFERENCE_RESTORE(file.input).end_as_count);
             directory.PUT("A.SQ", file.input);
             CURRENT_DIRECTORY inside(directory.path);
-            std::string differences =
-                RESTORED_THREE_WAYS(expected) + DIFFERENCES_INTO_A_DIRECTORY(expected, ++number % 2 == 0);
+            ++number;
+            HOST_UNNAMED_TEMPORARIES = number & 1;
+            std::string differences = RESTORED_THREE_WAYS(expected) +
+                                      DIFFERENCES_INTO_A_DIRECTORY(expected, number & 2, number & 4);
+            HOST_UNNAMED_TEMPORARIES = true;
             if (!differences.empty() && ++failures <= MOST_FAILURES_SHOWN)
                 ADD_FAILURE() << file.label << ": expected status " << expected.status << ", "
                               << expected.restored.size() << " bytes, " << expected.problem << "\n"

@@ -98,8 +98,9 @@ std::string DIFFERENCES_ON_STANDARD_OUTPUT(const std::vector<std::string>& files
                            before + AS_TEXT(expected.restored), LINE(expected.problem), expected.status);
 }
 
-std::string DIFFERENCES_INTO_A_DIRECTORY(const EXPECTED_EXTRACT& expected, bool keep_broken) {
+std::string DIFFERENCES_INTO_A_DIRECTORY(const EXPECTED_EXTRACT& expected, bool replace, bool keep_broken) {
     std::vector<std::string> arguments = {"-d", "out", "A.SQ"};
+    if (replace) arguments.push_back("-f");
     if (keep_broken) arguments.push_back("--keep-broken");
     EXTRACT_RUN run = RUN_SQEXTRACT_IN_PROCESS(arguments);
     std::vector<std::filesystem::path> made;

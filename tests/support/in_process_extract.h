@@ -38,8 +38,8 @@ EXPECTED_EXTRACT EXPECTED_FROM_SQRESTORE(const BYTES& input, const RESTORE_OUTCO
 // good files that restore as `before`. Empty when there are none.
 std::string DIFFERENCES_ON_STANDARD_OUTPUT(const std::vector<std::string>& files_before, const std::string& before,
                                            const EXPECTED_EXTRACT& expected);
-// The same for "sqextract -d out A.SQ [--keep-broken]": the run leaves the
-// file of A.SQ in the directory "out" of the current directory only when it
-// restored well, or with --keep-broken what was restored of it; "out" is
+// The same for "sqextract -d out A.SQ [-f] [--keep-broken]": the run leaves
+// the file of A.SQ in the directory "out" of the current directory only when
+// it restored well, or with --keep-broken what was restored of it; "out" is
 // empty again afterwards.
-std::string DIFFERENCES_INTO_A_DIRECTORY(const EXPECTED_EXTRACT& expected, bool keep_broken);
+std::string DIFFERENCES_INTO_A_DIRECTORY(const EXPECTED_EXTRACT& expected, bool replace, bool keep_broken);
