@@ -13,8 +13,8 @@
 
 namespace {
 
-std::string OUTPUT_FAULT(uint16_t code, const SITE& site) {
-    return RESTORED_CONSOLE("F") + REPORT(FILE_ERROR("Device full", "A.TXT"), code, site);
+std::string OUTPUT_FAULT(uint16_t code) {
+    return RESTORED_CONSOLE("F") + FILE_REPORT("Device full", "A.TXT", code);
 }
 
 struct LIMIT_CASE {
@@ -27,11 +27,11 @@ struct LIMIT_CASE {
 
 TEST(Faults, AnOutputThatCannotGrowKeepsWhatReachedTheDisk) {
     const LIMIT_CASE cases[] = {
-        {"last block at the close", 600, 512, OUTPUT_FAULT(1000, END_RUN_SITE), 512},
-        {"nothing can be written", 10, 0, OUTPUT_FAULT(1000, END_RUN_SITE), 0},
-        {"a full block, partly written", 1100, 700, OUTPUT_FAULT(1008, WRITE_BYTE_SITE), 700},
-        {"a full block, not written at all", 1100, 512, OUTPUT_FAULT(1008, WRITE_BYTE_SITE), 512},
-        {"the last block, partly written", 1100, 1030, OUTPUT_FAULT(1000, END_RUN_SITE), 1030},
+        {"last block at the close", 600, 512, OUTPUT_FAULT(1000), 512},
+        {"nothing can be written", 10, 0, OUTPUT_FAULT(1000), 0},
+        {"a full block, partly written", 1100, 700, OUTPUT_FAULT(1008), 700},
+        {"a full block, not written at all", 1100, 512, OUTPUT_FAULT(1008), 512},
+        {"the last block, partly written", 1100, 1030, OUTPUT_FAULT(1000), 1030},
         {"the limit beyond the output", 1100, 1100, RESTORED_CONSOLE("F"), 1100},
     };
     for (const LIMIT_CASE& c : cases) {
@@ -51,7 +51,7 @@ TEST(Faults, AnOutputThatCannotGrowKeepsWhatReachedTheDisk) {
 TEST(Faults, AnOutputStopsAtTheBlockLimitWithEveryByteBeforeIt) {
     SCRATCH_DIRECTORY directory;
     directory.PUT("A.SQ", SQUEEZE(REPEATED('r', BYTES_LIMIT + 5000), "F"));
-    EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}), OUTPUT_FAULT(1009, WRITE_BYTE_SITE), 1);
+    EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}), OUTPUT_FAULT(1009), 1);
     EXPECT_EQ(std::filesystem::file_size(directory.FULL_NAME("A.TXT")), BYTES_LIMIT);
     EXPECT_EQ(directory.GET("A.TXT"), REPEATED('r', BYTES_LIMIT));
 }
@@ -64,10 +64,10 @@ TEST(Faults, AnInputStopsAtTheBlockLimit) {
         uint32_t size;
         std::string report;
     } cases[] = {
-        {65534u * 512, REPORT(FILE_ERROR("Operation", "A.SQ"), 1107, READ_BYTE_SITE)},
-        {65534u * 512 + 1, REPORT(FILE_ERROR("Device full", "A.SQ"), 1009, READ_BYTE_SITE)},
-        {BYTES_LIMIT, REPORT(FILE_ERROR("Device full", "A.SQ"), 1009, READ_BYTE_SITE)},
-        {BYTES_LIMIT + 4096, REPORT(FILE_ERROR("Device full", "A.SQ"), 1009, READ_BYTE_SITE)},
+        {65534u * 512, FILE_REPORT("Operation", "A.SQ", 1107)},
+        {65534u * 512 + 1, FILE_REPORT("Device full", "A.SQ", 1009)},
+        {BYTES_LIMIT, FILE_REPORT("Device full", "A.SQ", 1009)},
+        {BYTES_LIMIT + 4096, FILE_REPORT("Device full", "A.SQ", 1009)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
@@ -91,7 +91,7 @@ TEST(Faults, TheLastPartialBlockOfAnInputIsReadWhole) {
         REFERENCE_RESULT expected = REFERENCE_RESTORE(input);
         ASSERT_EQ(expected.output.size(), 8 * (size - header.size()));
         EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}),
-                   RESTORED_CONSOLE("F") + REPORT(FILE_ERROR("Operation", "A.SQ"), 1107, READ_BYTE_SITE), 1);
+                   RESTORED_CONSOLE("F") + FILE_REPORT("Operation", "A.SQ", 1107), 1);
         EXPECT_EQ(directory.GET("A.TXT"), expected.output);
     }
 }
