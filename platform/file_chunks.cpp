@@ -3,17 +3,15 @@
 // An input's chunk is the 64 KiB-aligned piece of the file that holds the
 // record. An output's chunk gathers records that follow one another, up to
 // 64 KiB and within the room last promised; a promise is a check against the
-// process's file-size limit and an fallocate that reserves 1 MiB on the disk
-// without changing the file's size.
+// process's file-size limit and a reservation of 1 MiB on the disk that does
+// not change the file's size. The host's calls are those of
+// platform/host_files.h.
 #include "platform/file_chunks.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "platform/dos_files.h"
+#include "platform/host_files.h"
 
 namespace {
 
@@ -38,8 +36,7 @@ CHUNK* CHUNK_OF(const DOS_FCB& fcb) { return fcb.host_chunk ? &CHUNKS[fcb.host_c
 size_t READ_AT(int descriptor, uint8_t* into, size_t count, off_t offset) {
     size_t got = 0;
     while (got < count) {
-        ssize_t n = pread(descriptor, into + got, count - got, offset + off_t(got));
-        if (n < 0 && errno == EINTR) continue;
+        int64_t n = HOST_READ_AT(descriptor, into + got, count - got, uint64_t(offset) + got);
         if (n <= 0) break;
         got += size_t(n);
     }
@@ -50,8 +47,7 @@ size_t READ_AT(int descriptor, uint8_t* into, size_t count, off_t offset) {
 size_t WRITE_AT(int descriptor, const uint8_t* from, size_t count, off_t offset) {
     size_t put = 0;
     while (put < count) {
-        ssize_t n = pwrite(descriptor, from + put, count - put, offset + off_t(put));
-        if (n < 0 && errno == EINTR) continue;
+        int64_t n = HOST_WRITE_AT(descriptor, from + put, count - put, uint64_t(offset) + put);
         if (n <= 0) break;
         put += size_t(n);
     }
@@ -73,10 +69,8 @@ bool LOAD_INPUT_CHUNK(const DOS_FCB& fcb, CHUNK& chunk, off_t offset) {
 // it comes, with no reservation to give back.
 bool PROMISE_ROOM(const DOS_FCB& fcb, CHUNK& chunk, off_t offset) {
     if (offset < off_t(CHUNK_SIZE)) return false;
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
-    if (limit.rlim_cur != RLIM_INFINITY && uint64_t(offset + PROMISE_SIZE) > limit.rlim_cur) return false;
-    if (fallocate(fcb.host_descriptor, FALLOC_FL_KEEP_SIZE, offset, PROMISE_SIZE) != 0) return false;
+    if (uint64_t(offset + PROMISE_SIZE) > HOST_FILE_SIZE_LIMIT()) return false;
+    if (!HOST_RESERVE(fcb.host_descriptor, uint64_t(offset), uint64_t(PROMISE_SIZE))) return false;
     chunk.promised_end = offset + PROMISE_SIZE;
     return true;
 }
