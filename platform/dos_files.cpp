@@ -153,8 +153,13 @@ bool DOS_NAMES_OPEN_FILE(const DOS_FCB& fcb, const DOS_FCB& open_file) {
 
 void DOS_SET_TRANSFER_ADDRESS(uint8_t* area) { TRANSFER_AREA = area; }
 
+// The size that the control block records is what the reads find, so a file
+// that has grown or shrunk since its open gives the bytes that it now holds.
 uint8_t DOS_RANDOM_READ(DOS_FCB& fcb) {
     size_t got = READ_RECORD(fcb, TRANSFER_AREA);
+    if (got == RECORD_FAILED) return DOS_READ_FAILED;
+    uint64_t reached = uint64_t(RECORD_OFFSET(fcb)) + got;
+    if (got < fcb.record_size || reached > fcb.file_size) fcb.file_size = uint32_t(reached);
     if (got == fcb.record_size) return DOS_READ_FULL;
     if (got == 0) return DOS_READ_NO_DATA;
     std::memset(TRANSFER_AREA + got, 0, fcb.record_size - got); // DOS fills the rest with zeros

@@ -24,6 +24,7 @@ struct CHUNK {
     bool for_output;
     off_t start;          // file offset of bytes[0]
     size_t length;        // input: bytes read from the file; output: bytes gathered
+    bool failed;          // input: the read of the chunk failed after those bytes
     off_t promised_end;   // output: the end of the room that the host has promised
     uint8_t bytes[CHUNK_SIZE];
 };
@@ -32,11 +33,14 @@ CHUNK CHUNKS[CHUNK_COUNT];
 
 CHUNK* CHUNK_OF(const DOS_FCB& fcb) { return fcb.host_chunk ? &CHUNKS[fcb.host_chunk - 1] : nullptr; }
 
-// Up to `count` bytes at `offset`, as many as the file gives.
-size_t READ_AT(int descriptor, uint8_t* into, size_t count, off_t offset) {
+// Up to `count` bytes at `offset`, as many as the file gives; `failed` when
+// the host failed to read on after them (not the end of the file).
+size_t READ_AT(int descriptor, uint8_t* into, size_t count, off_t offset, bool& failed) {
     size_t got = 0;
+    failed = false;
     while (got < count) {
         int64_t n = HOST_READ_AT(descriptor, into + got, count - got, uint64_t(offset) + got);
+        failed = n < 0;
         if (n <= 0) break;
         got += size_t(n);
     }
@@ -59,7 +63,7 @@ bool LOAD_INPUT_CHUNK(const DOS_FCB& fcb, CHUNK& chunk, off_t offset) {
     if (offset + off_t(fcb.record_size) > start + off_t(CHUNK_SIZE)) return false; // across two chunks
     if (chunk.length == 0 || chunk.start != start) {
         chunk.start = start;
-        chunk.length = READ_AT(fcb.host_descriptor, chunk.bytes, CHUNK_SIZE, start);
+        chunk.length = READ_AT(fcb.host_descriptor, chunk.bytes, CHUNK_SIZE, start, chunk.failed);
     }
     return true;
 }
@@ -95,18 +99,24 @@ void CLAIM_CHUNK(DOS_FCB& fcb, bool for_output) {
         CHUNKS[i].for_output = for_output;
         CHUNKS[i].start = 0;
         CHUNKS[i].length = 0;
+        CHUNKS[i].failed = false;
         CHUNKS[i].promised_end = 0;
         fcb.host_chunk = uint8_t(i + 1);
         return;
     }
 }
 
+// A record that the file holds only in part, where a read failed, is not read.
 size_t READ_RECORD(DOS_FCB& fcb, uint8_t* into) {
     CHUNK* chunk = CHUNK_OF(fcb);
     off_t offset = RECORD_OFFSET(fcb);
-    if (!chunk || chunk->for_output || !LOAD_INPUT_CHUNK(fcb, *chunk, offset))
-        return READ_AT(fcb.host_descriptor, into, fcb.record_size, offset);
+    if (!chunk || chunk->for_output || !LOAD_INPUT_CHUNK(fcb, *chunk, offset)) {
+        bool failed;
+        size_t got = READ_AT(fcb.host_descriptor, into, fcb.record_size, offset, failed);
+        return failed ? RECORD_FAILED : got;
+    }
     off_t held = chunk->start + off_t(chunk->length) - offset;
+    if (held < off_t(fcb.record_size) && chunk->failed) return RECORD_FAILED;
     size_t got = held <= 0 ? 0 : size_t(held) < fcb.record_size ? size_t(held) : fcb.record_size;
     std::memcpy(into, chunk->bytes + (offset - chunk->start), got);
     return got;

@@ -22,6 +22,7 @@ constexpr uint16_t CODE_NOT_FOUND = 1004;
 constexpr uint16_t CODE_BLOCK_WRITE = 1008;
 constexpr uint16_t CODE_BLOCK_LIMIT = 1009;
 constexpr uint16_t CODE_NO_LINE = 1010;
+constexpr uint16_t CODE_READ_FAILED = 1011;
 constexpr uint16_t CODE_READ_AT_END = 1107;
 
 bool ERROR_PENDING(const FILE_BLOCK& file) { return file.error_class != NO_FILE_ERROR; }
@@ -49,7 +50,8 @@ bool WRITE_BLOCK(FILE_BLOCK& file) {
     return DOS_RANDOM_WRITE(file.control_block) == 0;
 }
 
-// The partial last block of n bytes moves to the end of the buffer.
+// The partial last block of n bytes, as the read found it, moves to the end
+// of the buffer.
 void PLACE_PARTIAL_BLOCK(FILE_BLOCK& file) {
     uint16_t n = uint16_t(file.control_block.file_size % BLOCK_SIZE);
     std::memmove(file.block_buffer + BLOCK_SIZE - n, file.block_buffer, n);
@@ -58,7 +60,8 @@ void PLACE_PARTIAL_BLOCK(FILE_BLOCK& file) {
 
 // Writes the block if needed and moves to the next one, reading it for an
 // input. True when a byte is available. At BLOCK_LIMIT the file keeps its
-// place, so that the close keeps every byte appended before it.
+// place, so that the close keeps every byte appended before it. A read that
+// fails is Hard data, not the end of the file.
 bool MOVE_TO_NEXT_BLOCK(FILE_BLOCK& file) {
     if (!WRITE_BLOCK(file)) FAIL(file, DEVICE_FULL, CODE_BLOCK_WRITE);
     if (ERROR_PENDING(file)) return false;
@@ -72,9 +75,10 @@ bool MOVE_TO_NEXT_BLOCK(FILE_BLOCK& file) {
     if (file.for_reading) {
         uint8_t result = DOS_RANDOM_READ(file.control_block);
         if (result == DOS_READ_PARTIAL) PLACE_PARTIAL_BLOCK(file);
+        else if (result == DOS_READ_FAILED) FAIL(file, HARD_DATA, CODE_READ_FAILED);
         else if (result != DOS_READ_FULL) file.at_end = true;
     }
-    return !(file.at_end && file.for_reading);
+    return !ERROR_PENDING(file) && !(file.at_end && file.for_reading);
 }
 
 void FETCH_BYTE(FILE_BLOCK& file) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "tests/cli/expect_run.h"
 #include "tests/support/reference_decoder.h"
@@ -94,6 +95,16 @@ TEST(Faults, TheLastPartialBlockOfAnInputIsReadWhole) {
                    RESTORED_CONSOLE("F") + FILE_REPORT("Operation", "A.SQ", 1107), 1);
         EXPECT_EQ(directory.GET("A.TXT"), expected.output);
     }
+}
+
+// A read that fails is no end of the input. The memory file of a process is
+// one that fails: its first bytes are addresses that the process does not
+// map, so the first read of the program's own memory gives an I/O error.
+TEST(Faults, AnInputThatCannotBeReadIsHardData) {
+    SCRATCH_DIRECTORY directory;
+    ASSERT_EQ(symlink("/proc/self/mem", directory.FULL_NAME("A.SQ").c_str()), 0);
+    EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}), FILE_REPORT("Hard data", "A.SQ", 1011), 1);
+    EXPECT_EQ(directory.NAMES(), std::vector<std::string>{"A.SQ"});
 }
 
 // Console text never ends a run nor finds its way into a file. Started with
