@@ -27,6 +27,9 @@ constexpr uint8_t DOS_READ_FAILED = 4;
 constexpr uint8_t DOS_FAILED = 0xFF;
 
 uint8_t DOS_OPEN_FILE(DOS_FCB& fcb);
+// Opens the file for writing, creating it empty when it does not exist. An
+// existing file keeps its bytes until its length is set: DOS_SET_FILE_LENGTH
+// at record 0 empties it.
 uint8_t DOS_CREATE_FILE(DOS_FCB& fcb);
 // True when the file that fcb names (as create would take it) is the host file
 // that open_file has open.

@@ -19,7 +19,7 @@ template <typename CALL> auto UNINTERRUPTED(CALL call) {
 } // namespace
 
 HOST_FILE HOST_OPEN(const char* name, HOST_ACCESS access) {
-    int flags = access == HOST_WRITING ? O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW : O_RDONLY;
+    int flags = access == HOST_WRITING ? O_WRONLY | O_CREAT | O_NOFOLLOW : O_RDONLY;
     return UNINTERRUPTED([&] { return open(name, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666); });
 }
 

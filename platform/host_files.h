@@ -15,7 +15,8 @@ using HOST_FILE = int;
 
 enum HOST_ACCESS : uint8_t {
     HOST_READING, // an existing file, for reading
-    HOST_WRITING, // for writing, created or emptied; a symbolic link is not followed
+    HOST_WRITING, // for writing, created empty when there is none, an existing file's
+                  // bytes kept; a symbolic link is not followed
 };
 
 // Opens the file of that name in the current directory, without waiting for

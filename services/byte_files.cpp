@@ -162,7 +162,19 @@ void OPEN_FOR_WRITING(FILE_BLOCK& file, CALL_SITE site) {
         if (NAMES_AN_OPEN_FILE(file)) FAIL(file, FILE_IN_USE, CODE_NOT_CREATED);
         else if (DOS_CREATE_FILE(file.control_block) >= 4) FAIL(file, DEVICE_FULL, CODE_NOT_CREATED);
     }
+    file.emptied = false;
     FINISH_OPEN(file);
+    CHECK_FILE_ERROR(file, site);
+}
+
+// The random block write of no records at record 0 sets the length to 0.
+void EMPTY_OUTPUT(FILE_BLOCK& file, CALL_SITE site) {
+    if (file.device_kind == DISK_FILE && !ERROR_PENDING(file)) {
+        file.control_block.random_record = 0;
+        if (DOS_SET_FILE_LENGTH(file.control_block) != 0) FAIL(file, DEVICE_FULL, CODE_NOT_CREATED);
+        else file.emptied = true;
+        file.control_block.random_record = 65535;
+    }
     CHECK_FILE_ERROR(file, site);
 }
 
@@ -234,12 +246,13 @@ void APPEND_FROM_ROOM(FILE_BLOCK& file, uint16_t count) {
 // The close writes the whole last block. It fails when not every byte appended
 // reached the disk; the rest of the block lies past the output's end and need
 // not. The exact length is the bytes appended, never more than reached the
-// disk, so a failed write leaves no stale bytes behind.
+// disk, so a failed write leaves no stale bytes behind. An output that was
+// never emptied has nothing appended and keeps its length.
 void CLOSE_FILE(FILE_BLOCK& file) {
     file.is_open = false;
     if (file.device_kind != DISK_FILE) return;
     WRITE_BLOCK(file);
-    if (!file.for_reading) {
+    if (!file.for_reading && file.emptied) {
         uint32_t appended = BYTES_APPENDED(file);
         uint32_t reached = file.control_block.file_size;
         if (reached < appended) FAIL(file, DEVICE_FULL, CODE_CLOSE_WRITE);

@@ -11,7 +11,11 @@ extern FILE_BLOCK* OPEN_FILE_CHAIN; // the open files, newest first
 void SET_UP_FILE(FILE_BLOCK& file, bool is_text);
 void ASSIGN_NAME(FILE_BLOCK& file, const uint8_t* characters, uint16_t length);
 void OPEN_FOR_READING(FILE_BLOCK& file, CALL_SITE site = CALL_SITE::HERE());
+// Creates the named file, or opens an existing one, for writing. An existing
+// disk file keeps its bytes until EMPTY_OUTPUT, which the restorer calls once
+// there is something to restore; a run that stops before leaves it as it was.
 void OPEN_FOR_WRITING(FILE_BLOCK& file, CALL_SITE site = CALL_SITE::HERE());
+void EMPTY_OUTPUT(FILE_BLOCK& file, CALL_SITE site = CALL_SITE::HERE());
 // The next byte of the file replaces the window; at the end, the read at end of file.
 void ADVANCE_INPUT(FILE_BLOCK& file, CALL_SITE site = CALL_SITE::HERE());
 void APPEND_WINDOW(FILE_BLOCK& file, CALL_SITE site = CALL_SITE::HERE());
@@ -35,8 +39,9 @@ BLOCK_BYTES OUTPUT_ROOM(FILE_BLOCK& file);
 // Appends the first count bytes placed in that room, as count appends do.
 void APPEND_FROM_ROOM(FILE_BLOCK& file, uint16_t count);
 
-// Writes out what a disk file still holds, gives an output its exact length and
-// closes it. A failure on an output is recorded in the file (Device full, 1000).
+// Writes out what a disk file still holds, gives an output that was emptied its
+// exact length, and closes it. A failure on an output is recorded in the file
+// (Device full, 1000).
 void CLOSE_FILE(FILE_BLOCK& file);
 void CLOSE_ALL_FILES();
 
