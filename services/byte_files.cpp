@@ -194,7 +194,7 @@ void APPEND_WINDOW(FILE_BLOCK& file, CALL_SITE site) {
         file.block_dirty = true;
         break;
     case CONSOLE_DEVICE:
-        DOS_DIRECT_CONSOLE_OUTPUT(file.window);
+        if (!DOS_DIRECT_CONSOLE_OUTPUT(file.window)) FAIL(file, DEVICE_FULL, CODE_BLOCK_WRITE);
         break;
     case LINE_DEVICE:
         if (!DOS_AUXILIARY_OUTPUT(file.window)) FAIL(file, DEVICE_OFFLINE, CODE_NO_LINE);
@@ -231,12 +231,13 @@ BLOCK_BYTES OUTPUT_ROOM(FILE_BLOCK& file) {
     return {nullptr, 0};
 }
 
-void APPEND_FROM_ROOM(FILE_BLOCK& file, uint16_t count) {
+void APPEND_FROM_ROOM(FILE_BLOCK& file, uint16_t count, CALL_SITE site) {
     if (count == 0) return;
     BLOCK_BYTES room = OUTPUT_ROOM(file);
     file.window = room.bytes[count - 1];
     if (file.device_kind == CONSOLE_DEVICE) {
-        DOS_DIRECT_CONSOLE_OUTPUT_BYTES(room.bytes, count);
+        if (!DOS_DIRECT_CONSOLE_OUTPUT_BYTES(room.bytes, count)) FAIL(file, DEVICE_FULL, CODE_BLOCK_WRITE);
+        CHECK_FILE_ERROR(file, site);
         return;
     }
     file.block_position = uint16_t(file.block_position + count);
@@ -247,9 +248,13 @@ void APPEND_FROM_ROOM(FILE_BLOCK& file, uint16_t count) {
 // reached the disk; the rest of the block lies past the output's end and need
 // not. The exact length is the bytes appended, never more than reached the
 // disk, so a failed write leaves no stale bytes behind. An output that was
-// never emptied has nothing appended and keeps its length.
+// never emptied has nothing appended and keeps its length. Restored bytes for
+// the console that standard output still holds are written at the close, and
+// fail as any write of them does (1008).
 void CLOSE_FILE(FILE_BLOCK& file) {
     file.is_open = false;
+    bool console_output = file.device_kind == CONSOLE_DEVICE && !file.for_reading && !file.is_text;
+    if (console_output && !DOS_FLUSH_STANDARD_OUTPUT()) FAIL(file, DEVICE_FULL, CODE_BLOCK_WRITE);
     if (file.device_kind != DISK_FILE) return;
     WRITE_BLOCK(file);
     if (!file.for_reading && file.emptied) {

@@ -37,7 +37,7 @@ void TAKE_FROM_BLOCK(FILE_BLOCK& file, uint16_t count);
 // hands them on. None for the line.
 BLOCK_BYTES OUTPUT_ROOM(FILE_BLOCK& file);
 // Appends the first count bytes placed in that room, as count appends do.
-void APPEND_FROM_ROOM(FILE_BLOCK& file, uint16_t count);
+void APPEND_FROM_ROOM(FILE_BLOCK& file, uint16_t count, CALL_SITE site = CALL_SITE::HERE());
 
 // Writes out what a disk file still holds, gives an output that was emptied its
 // exact length, and closes it. A failure on an output is recorded in the file

@@ -1,7 +1,9 @@
 // Faults of the disk and the limits of a byte file: an output that cannot grow
-// (a file-size limit on the run), the 65535-block limit of both files, and the
-// partial last block of an input. The output then holds exactly what reached
-// the disk, never more than was restored.
+// (a file-size limit on the run, which the program meets with SIGXFSZ at its
+// default action), the 65535-block limit of both files, the partial last
+// block of an input, an input that cannot be read, and standard output that
+// takes nothing. The output then holds exactly what reached the disk, never
+// more than was restored.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -107,35 +109,82 @@ TEST(Faults, AnInputThatCannotBeReadIsHardData) {
     EXPECT_EQ(directory.NAMES(), std::vector<std::string>{"A.SQ"});
 }
 
+struct CONSOLE_CASE {
+    const char* label;
+    RUN_OPTIONS options;
+};
+
+// Standard output that takes nothing: started without it, a full disk, and a
+// reader that has gone away, with SIGPIPE at its default and ignored.
+std::vector<CONSOLE_CASE> CONSOLES_THAT_TAKE_NOTHING() {
+    CONSOLE_CASE none{"no console", {}}, full{"standard output on /dev/full", {}},
+        unread{"a reader that has gone away", {}}, ignored{"a reader that has gone away, SIGPIPE ignored", {}};
+    none.options.without_console = true;
+    full.options.standard_output = "/dev/full";
+    unread.options.output_unread = ignored.options.output_unread = true;
+    ignored.options.sigpipe_ignored = true;
+    return {none, full, unread, ignored};
+}
+
 // Console text never ends a run nor finds its way into a file. Started with
 // no standard input and output, the program shows nothing, and the files it
-// opens do not take their descriptors; with a reader of standard output that
-// has gone away, the console bytes are dropped. Either way the run ends as it
-// would have, with the output holding the restored bytes alone.
+// opens do not take their descriptors; when standard output takes nothing,
+// the console bytes are dropped. Either way the run ends as it would have,
+// with the output holding the restored bytes alone.
 TEST(Faults, ARunWithoutAConsoleEndsAsItWouldHave) {
-    RUN_OPTIONS without_console, output_unread;
-    without_console.without_console = true;
-    output_unread.output_unread = true;
     const BYTES squeezed = SQUEEZE(RANDOM_BYTES(3000, 12, 60), "F");
-    for (const RUN_OPTIONS& options : {without_console, output_unread})
+    for (const CONSOLE_CASE& console : CONSOLES_THAT_TAKE_NOTHING())
         for (size_t length : {squeezed.size(), squeezed.size() / 2, size_t(40)}) {
-            SCOPED_TRACE(std::string(options.without_console ? "no console, " : "unread, ") + std::to_string(length));
+            SCOPED_TRACE(std::string(console.label) + ", " + std::to_string(length) + " bytes");
             BYTES input(squeezed.begin(), squeezed.begin() + long(length));
             REFERENCE_RESULT expected = REFERENCE_RESTORE(input);
             SCRATCH_DIRECTORY directory;
             directory.PUT("A.SQ", input);
-            EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}, options), "",
+            EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}, console.options), "",
                        expected.stop == REFERENCE_STOP::NORMAL ? 0 : 1);
             EXPECT_EQ(directory.GET("A.TXT"), expected.output);
             EXPECT_EQ(directory.GET("A.SQ"), input);
         }
-    // Restored bytes sent to USER are what the run makes: a reader that has
-    // gone away ends the run, as it ends any program that writes a stream.
-    SCRATCH_DIRECTORY directory;
-    directory.PUT("A.SQ", squeezed);
-    RUN_RESULT result = RUN_PROGRAM(directory, {"A.SQ", "USER"}, output_unread);
-    EXPECT_EQ(result.status, -1);
-    EXPECT_EQ(result.err, "");
+}
+
+// Restored bytes sent to USER are what the run makes: standard output that
+// does not take them stops the run with Device full (1008) and status 1, the
+// report written as far as standard output takes it, which here is nothing.
+// A reader that has gone away ends the run by SIGPIPE, as it ends any program
+// that writes a stream, unless SIGPIPE is ignored. Short restores are written
+// at the close, long ones also while restoring.
+TEST(Faults, RestoredBytesThatStandardOutputDoesNotTakeStopTheRun) {
+    for (size_t restored : {3000, 200000}) {
+        const BYTES squeezed = SQUEEZE(RANDOM_BYTES(restored - 1, 13, 60), "F");
+        for (const CONSOLE_CASE& console : CONSOLES_THAT_TAKE_NOTHING()) {
+            if (console.options.without_console) continue;
+            SCOPED_TRACE(std::string(console.label) + ", " + std::to_string(restored) + " bytes");
+            SCRATCH_DIRECTORY directory;
+            directory.PUT("A.SQ", squeezed);
+            RUN_RESULT result = RUN_PROGRAM(directory, {"A.SQ", "USER"}, console.options);
+            bool killed = console.options.output_unread && !console.options.sigpipe_ignored;
+            EXPECT_RUN(result, "", killed ? -1 : 1);
+            EXPECT_EQ(directory.NAMES(), std::vector<std::string>{"A.SQ"});
+        }
+    }
+}
+
+// Standard output redirected to a file that meets the file-size limit holds
+// exactly what reached it: the console lines and the restored bytes up to the
+// limit. The rest, the report included, finds no room.
+TEST(Faults, RestoredBytesToAFileAtItsSizeLimit) {
+    for (size_t restored : {3000, 200000}) {
+        SCOPED_TRACE(restored);
+        const BYTES data = RANDOM_BYTES(restored - 1, 14, 60);
+        SCRATCH_DIRECTORY directory;
+        directory.PUT("A.SQ", SQUEEZE(data, "F"));
+        RUN_OPTIONS options;
+        options.standard_output = "SHOWN.TXT";
+        options.file_size_limit = (long long)(restored / 2);
+        EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "USER"}, options), "", 1);
+        BYTES shown = JOINED(AS_BYTES(RESTORED_CONSOLE("F")), JOINED(data, {26}));
+        EXPECT_EQ(directory.GET("SHOWN.TXT"), BYTES(shown.begin(), shown.begin() + options.file_size_limit));
+    }
 }
 
 } // namespace
