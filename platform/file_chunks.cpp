@@ -26,6 +26,7 @@ struct CHUNK {
     size_t length;        // input: bytes read from the file; output: bytes gathered
     bool failed;          // input: the read of the chunk failed after those bytes
     off_t promised_end;   // output: the end of the room that the host has promised
+    bool promise_refused; // output: room was refused once, and is not asked for again
     uint8_t bytes[CHUNK_SIZE];
 };
 
@@ -70,11 +71,14 @@ bool LOAD_INPUT_CHUNK(const DOS_FCB& fcb, CHUNK& chunk, off_t offset) {
 
 // Room from `offset` on: within the file-size limit, and reserved on the disk.
 // The first chunk of a file is never promised: a short output is written as
-// it comes, with no reservation to give back.
+// it comes, with no reservation to give back. Once room has been refused (a
+// file system without reservations, a disk or a limit that is near) the rest
+// of the file is written as it comes, with no further asking.
 bool PROMISE_ROOM(const DOS_FCB& fcb, CHUNK& chunk, off_t offset) {
-    if (offset < off_t(CHUNK_SIZE)) return false;
-    if (uint64_t(offset + PROMISE_SIZE) > HOST_FILE_SIZE_LIMIT()) return false;
-    if (!HOST_RESERVE(fcb.host_descriptor, uint64_t(offset), uint64_t(PROMISE_SIZE))) return false;
+    if (offset < off_t(CHUNK_SIZE) || chunk.promise_refused) return false;
+    chunk.promise_refused = uint64_t(offset + PROMISE_SIZE) > HOST_FILE_SIZE_LIMIT() ||
+                            !HOST_RESERVE(fcb.host_descriptor, uint64_t(offset), uint64_t(PROMISE_SIZE));
+    if (chunk.promise_refused) return false;
     chunk.promised_end = offset + PROMISE_SIZE;
     return true;
 }
@@ -101,6 +105,7 @@ void CLAIM_CHUNK(DOS_FCB& fcb, bool for_output) {
         CHUNKS[i].length = 0;
         CHUNKS[i].failed = false;
         CHUNKS[i].promised_end = 0;
+        CHUNKS[i].promise_refused = false;
         fcb.host_chunk = uint8_t(i + 1);
         return;
     }
