@@ -15,6 +15,8 @@ void OPEN_FOR_READING(FILE_BLOCK& file, CALL_SITE site = CALL_SITE::HERE());
 // disk file keeps its bytes until EMPTY_OUTPUT, which the restorer calls once
 // there is something to restore; a run that stops before leaves it as it was.
 void OPEN_FOR_WRITING(FILE_BLOCK& file, CALL_SITE site = CALL_SITE::HERE());
+// Empties a disk output; when the host cannot, that is Device full, 1003, as
+// for a create that fails.
 void EMPTY_OUTPUT(FILE_BLOCK& file, CALL_SITE site = CALL_SITE::HERE());
 // The next byte of the file replaces the window; at the end, the read at end of file.
 void ADVANCE_INPUT(FILE_BLOCK& file, CALL_SITE site = CALL_SITE::HERE());
@@ -40,8 +42,9 @@ BLOCK_BYTES OUTPUT_ROOM(FILE_BLOCK& file);
 void APPEND_FROM_ROOM(FILE_BLOCK& file, uint16_t count, CALL_SITE site = CALL_SITE::HERE());
 
 // Writes out what a disk file still holds, gives an output that was emptied its
-// exact length, and closes it. A failure on an output is recorded in the file
-// (Device full, 1000).
+// exact length, and closes it; writes out the restored bytes that standard
+// output still holds for the console. A failure on an output is recorded in
+// the file (Device full: 1000 for a disk file, 1008 for the console).
 void CLOSE_FILE(FILE_BLOCK& file);
 void CLOSE_ALL_FILES();
 

@@ -25,7 +25,7 @@ struct HOST_FAULTS {
     int close_error = 0;
     // Made before the input's first read at or beyond the byte `change_at`.
     uint64_t change_at = NOWHERE;
-    std::function<void()> change;
+    std::function<void()> change = nullptr;
 };
 
 struct HOST_CALLS {

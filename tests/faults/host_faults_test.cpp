@@ -70,42 +70,18 @@ struct WRITE_CASE {
     int reservations; // of room on the disk
 };
 
-HOST_FAULTS ROOM(uint64_t room) {
-    HOST_FAULTS faults;
-    faults.room = room;
-    return faults;
-}
-
-HOST_FAULTS WRITE_ERROR_AT(uint64_t at) {
-    HOST_FAULTS faults;
-    faults.write_error_at = at;
-    return faults;
-}
-
-HOST_FAULTS SET_LENGTH_ERROR(int call) {
-    HOST_FAULTS faults;
-    faults.set_length_error = call;
-    return faults;
-}
-
-HOST_FAULTS CLOSE_ERROR(int call) {
-    HOST_FAULTS faults;
-    faults.close_error = call;
-    return faults;
-}
-
 TEST(HostFaults, AFailedWriteLeavesWhatReachedTheDisk) {
     const WRITE_CASE cases[] = {
         {"no fault", 200000, {}, -1, 0, 200000, 1},
-        {"an I/O error in a block written as it comes", 10000, WRITE_ERROR_AT(3000), -1, 1008, 3000, 0},
-        {"an I/O error in a gathered chunk", 200000, WRITE_ERROR_AT(100000), -1, 1008, 100000, 1},
-        {"an I/O error in the last gathered chunk, at the close", 100000, WRITE_ERROR_AT(80000), -1, 1000, 80000, 1},
-        {"the disk fills in a block written as it comes", 50000, ROOM(30100), -1, 1008, 30100, 0},
-        {"the disk fills where the output would gather", 100000, ROOM(90000), -1, 1008, 90000, 1},
-        {"the disk fills in the last block, at the close", 10000, ROOM(9900), -1, 1000, 9900, 0},
+        {"an I/O error in a block written as it comes", 10000, {.write_error_at = 3000}, -1, 1008, 3000, 0},
+        {"an I/O error in a gathered chunk", 200000, {.write_error_at = 100000}, -1, 1008, 100000, 1},
+        {"an I/O error in the last gathered chunk, at the close", 100000, {.write_error_at = 80000}, -1, 1000, 80000, 1},
+        {"the disk fills in a block written as it comes", 50000, {.room = 30100}, -1, 1008, 30100, 0},
+        {"the disk fills where the output would gather", 100000, {.room = 90000}, -1, 1008, 90000, 1},
+        {"the disk fills in the last block, at the close", 10000, {.room = 9900}, -1, 1000, 9900, 0},
         {"the file-size limit where the output would gather", 100000, {}, 90000, 1008, 90000, 0},
-        {"the length cannot be set at the close", 20 * 512, SET_LENGTH_ERROR(2), -1, 1000, 20 * 512, 0},
-        {"the output cannot be closed", 10000, CLOSE_ERROR(1), -1, 1000, 10000, 0},
+        {"the length cannot be set at the close", 20 * 512, {.set_length_error = 2}, -1, 1000, 20 * 512, 0},
+        {"the output cannot be closed", 10000, {.close_error = 1}, -1, 1000, 10000, 0},
     };
     for (const WRITE_CASE& c : cases) {
         SCOPED_TRACE(c.label);
@@ -130,7 +106,7 @@ TEST(HostFaults, AnOutputThatCannotBeEmptiedKeepsItsBytes) {
     SCRATCH_DIRECTORY directory;
     directory.PUT("A.SQ", SQUEEZE(AS_BYTES("new"), "F"));
     directory.PUT("A.TXT", AS_BYTES("the bytes that were there"));
-    FAULTY_RUN faulty = RUN_WITH_FAULTS(directory, SET_LENGTH_ERROR(1));
+    FAULTY_RUN faulty = RUN_WITH_FAULTS(directory, {.set_length_error = 1});
     EXPECT_EQ(MASK_LOCATION(faulty.run.console), HEADER_LINE("F") + FILE_REPORT("Device full", "A.TXT", 1003));
     EXPECT_EQ(faulty.run.status, 1);
     EXPECT_EQ(directory.GET("A.TXT"), AS_BYTES("the bytes that were there"));
