@@ -165,7 +165,6 @@ TEST(Files, AnOutputThatCannotGrowLeavesNothing) {
         directory.PUT("SMALL.SQ", SQUEEZE(AS_BYTES("fits"), "SMALL"));
         RUN_OPTIONS limited;
         limited.file_size_limit = 1000;
-        limited.file_size_signal = true;
         std::vector<std::string> arguments = {"-d", "out", "A.SQ", "SMALL.SQ"};
         if (keep) arguments.push_back("--keep-broken");
         EXPECT_EXTRACT(RUN_SQEXTRACT(directory, arguments, limited), "",
