@@ -96,7 +96,7 @@ struct FILE_OUTPUT {
     const std::string& name;
     const bool to_directory;
     std::string shown;
-    HOST_FILE temporary;
+    HOST_HANDLE temporary;
     DATE_STAMP stamp;
 
     FILE_OUTPUT(const SETTINGS& settings, const std::vector<HOST_FILE_ID>& inputs, const std::string& name)

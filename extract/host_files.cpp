@@ -19,8 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-const HOST_FILE HOST_STANDARD_OUTPUT{STDOUT_FILENO};
-const HOST_FILE HOST_STANDARD_ERROR{STDERR_FILENO};
+const HOST_HANDLE HOST_STANDARD_OUTPUT{STDOUT_FILENO};
+const HOST_HANDLE HOST_STANDARD_ERROR{STDERR_FILENO};
 bool HOST_UNNAMED_TEMPORARIES = true;
 
 namespace {
@@ -108,7 +108,7 @@ int RENAME_ONTO(const char* name, bool replace) {
     return result != 0 && (errno == EINVAL || errno == ENOSYS) ? LINK_IN_PLACE(name) : result;
 }
 
-bool CLOSE(HOST_FILE& file) {
+bool CLOSE(HOST_HANDLE& file) {
     int result = close(int(file.handle));
     file.handle = -1;
     return result == 0 || FAILED();
@@ -116,7 +116,7 @@ bool CLOSE(HOST_FILE& file) {
 
 // An unnamed file in the directory, taken only when /proc/self/fd can give it
 // a name later.
-bool CREATE_UNNAMED(HOST_FILE& file) {
+bool CREATE_UNNAMED(HOST_HANDLE& file) {
     int descriptor = ABOVE_STANDARD_DESCRIPTORS(openat(DIRECTORY, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
     if (descriptor < 0) return false;
     std::snprintf(DESCRIPTOR_PATH, sizeof DESCRIPTOR_PATH, "/proc/self/fd/%d", descriptor);
@@ -130,7 +130,7 @@ bool CREATE_UNNAMED(HOST_FILE& file) {
     return true;
 }
 
-bool CREATE_NAMED(HOST_FILE& file) {
+bool CREATE_NAMED(HOST_HANDLE& file) {
     UNNAMED = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
         NEW_TEMPORARY_NAME();
@@ -168,7 +168,7 @@ bool NAME_UNNAMED() {
 
 std::string HOST_PROBLEM() { return std::strerror(LAST_ERROR); }
 
-bool HOST_OPEN_INPUT(const std::string& path, HOST_FILE& input) {
+bool HOST_OPEN_INPUT(const std::string& path, HOST_HANDLE& input) {
     if (path == "-") {
         input.handle = STDIN_FILENO;
         return true;
@@ -177,7 +177,7 @@ bool HOST_OPEN_INPUT(const std::string& path, HOST_FILE& input) {
     return input.handle >= 0 || FAILED();
 }
 
-long HOST_READ(HOST_FILE& input, uint8_t* into, size_t room) {
+long HOST_READ(HOST_HANDLE& input, uint8_t* into, size_t room) {
     ssize_t n;
     while ((n = read(int(input.handle), into, room)) < 0 && errno == EINTR) {
     }
@@ -185,12 +185,12 @@ long HOST_READ(HOST_FILE& input, uint8_t* into, size_t room) {
     return long(n);
 }
 
-void HOST_CLOSE_INPUT(HOST_FILE& input) {
+void HOST_CLOSE_INPUT(HOST_HANDLE& input) {
     if (input.handle > STDERR_FILENO) close(int(input.handle));
     input.handle = -1;
 }
 
-size_t HOST_WRITE(const HOST_FILE& output, const void* bytes, size_t count) {
+size_t HOST_WRITE(const HOST_HANDLE& output, const void* bytes, size_t count) {
     const char* from = static_cast<const char*>(bytes);
     size_t written = 0;
     while (written < count) {
@@ -249,12 +249,12 @@ void HOST_RELEASE_SIGNALS() {
     GUARDED = false;
 }
 
-bool HOST_CREATE_TEMPORARY(HOST_FILE& file) {
+bool HOST_CREATE_TEMPORARY(HOST_HANDLE& file) {
     SIGNALS_HELD held;
     return (HOST_UNNAMED_TEMPORARIES && CREATE_UNNAMED(file)) || CREATE_NAMED(file);
 }
 
-bool HOST_DATE_TEMPORARY(const HOST_FILE& file, const HOST_DATE& date) {
+bool HOST_DATE_TEMPORARY(const HOST_HANDLE& file, const HOST_DATE& date) {
     struct tm local = {};
     local.tm_year = date.year - 1900;
     local.tm_mon = date.month - 1;
@@ -273,7 +273,7 @@ bool HOST_DATE_TEMPORARY(const HOST_FILE& file, const HOST_DATE& date) {
 // A named temporary file is closed before it is renamed, so that a write
 // that fails only at the close keeps it from its name; an unnamed one is
 // closed once it has its name, which it loses again when the close fails.
-HOST_KEPT HOST_KEEP_TEMPORARY(HOST_FILE& file, const std::string& name, bool replace) {
+HOST_KEPT HOST_KEEP_TEMPORARY(HOST_HANDLE& file, const std::string& name, bool replace) {
     SIGNALS_HELD held;
     if (!UNNAMED && !CLOSE(file)) return HOST_KEPT::NOT_WRITTEN;
     if (UNNAMED && replace && !NAME_UNNAMED()) return HOST_KEPT::FAILED;
@@ -291,7 +291,7 @@ HOST_KEPT HOST_KEEP_TEMPORARY(HOST_FILE& file, const std::string& name, bool rep
     return HOST_KEPT::KEPT;
 }
 
-void HOST_DISCARD_TEMPORARY(HOST_FILE& file) {
+void HOST_DISCARD_TEMPORARY(HOST_HANDLE& file) {
     if (file.handle >= 0) close(int(file.handle));
     file.handle = -1;
     if (!TEMPORARY_EXISTS) return;

@@ -12,22 +12,23 @@
 // What the host said about its last failure, as a user reads it.
 std::string HOST_PROBLEM();
 
-// An open file of the host: an input, the temporary file, or a standard stream.
-struct HOST_FILE {
+// A file of the host that is open: an input, the temporary file, or a
+// standard stream.
+struct HOST_HANDLE {
     intptr_t handle = -1;
 };
-extern const HOST_FILE HOST_STANDARD_OUTPUT;
-extern const HOST_FILE HOST_STANDARD_ERROR;
+extern const HOST_HANDLE HOST_STANDARD_OUTPUT;
+extern const HOST_HANDLE HOST_STANDARD_ERROR;
 
 // Opens a path for reading; "-" is standard input.
-bool HOST_OPEN_INPUT(const std::string& path, HOST_FILE& input);
+bool HOST_OPEN_INPUT(const std::string& path, HOST_HANDLE& input);
 // Reads at most `room` bytes: the number read, 0 at the end of the input, -1
 // on a failure.
-long HOST_READ(HOST_FILE& input, uint8_t* into, size_t room);
-void HOST_CLOSE_INPUT(HOST_FILE& input);
+long HOST_READ(HOST_HANDLE& input, uint8_t* into, size_t room);
+void HOST_CLOSE_INPUT(HOST_HANDLE& input);
 // Writes the `count` bytes, however many calls that takes: gives how many
 // were written, all of them unless a failure stopped the writing.
-size_t HOST_WRITE(const HOST_FILE& output, const void* bytes, size_t count);
+size_t HOST_WRITE(const HOST_HANDLE& output, const void* bytes, size_t count);
 
 // Which file a path names (for "-", standard input), following links.
 struct HOST_FILE_ID {
@@ -58,16 +59,16 @@ void HOST_RELEASE_SIGNALS();
 // seen. Tests clear HOST_UNNAMED_TEMPORARIES to use the named temporary file
 // that other file systems get.
 extern bool HOST_UNNAMED_TEMPORARIES;
-bool HOST_CREATE_TEMPORARY(HOST_FILE& file);
+bool HOST_CREATE_TEMPORARY(HOST_HANDLE& file);
 // The local date and time that the temporary file is to be dated with.
 struct HOST_DATE {
     int year, month, day, hour, minute, second;
 };
-bool HOST_DATE_TEMPORARY(const HOST_FILE& file, const HOST_DATE& date);
+bool HOST_DATE_TEMPORARY(const HOST_HANDLE& file, const HOST_DATE& date);
 enum class HOST_KEPT { KEPT, NAME_TAKEN, NOT_WRITTEN, FAILED };
 // Closes the temporary file and gives it its name; replaces a file of that
 // name only when `replace`, and never a directory. NOT_WRITTEN: the close
 // failed, so not every byte may have reached the disk.
-HOST_KEPT HOST_KEEP_TEMPORARY(HOST_FILE& file, const std::string& name, bool replace);
+HOST_KEPT HOST_KEEP_TEMPORARY(HOST_HANDLE& file, const std::string& name, bool replace);
 // Closes the temporary file if it is still open and removes it.
-void HOST_DISCARD_TEMPORARY(HOST_FILE& file);
+void HOST_DISCARD_TEMPORARY(HOST_HANDLE& file);

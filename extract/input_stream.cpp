@@ -15,7 +15,7 @@ uint8_t BUFFER[INPUT_CAPACITY];
 size_t NEXT = 0; // the next byte to take
 size_t END = 0;  // behind the last byte read
 bool ENDED = false;
-HOST_FILE INPUT;
+HOST_HANDLE INPUT;
 
 } // namespace
 

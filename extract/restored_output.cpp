@@ -16,7 +16,7 @@ constexpr size_t FIRST = 1;
 
 uint8_t BUFFER[FIRST + OUTPUT_CAPACITY];
 size_t USED = FIRST;
-const HOST_FILE* OUTPUT = nullptr;
+const HOST_HANDLE* OUTPUT = nullptr;
 std::string SHOWN;
 bool TEXT = false;
 bool TEXT_ENDED = false;
@@ -62,7 +62,7 @@ void WRITE(size_t from, size_t to) {
 
 } // namespace
 
-void START_OUTPUT(const HOST_FILE* output, const std::string& shown, bool text) {
+void START_OUTPUT(const HOST_HANDLE* output, const std::string& shown, bool text) {
     USED = FIRST;
     OUTPUT = output;
     SHOWN = shown;

@@ -14,7 +14,7 @@ constexpr size_t OUTPUT_CAPACITY = 128 * 1024;
 
 // Starts the output of a file: `output` null for none; `shown` names it in
 // messages.
-void START_OUTPUT(const HOST_FILE* output, const std::string& shown, bool text);
+void START_OUTPUT(const HOST_HANDLE* output, const std::string& shown, bool text);
 
 uint8_t* OUTPUT_AT(); // where the next restored byte goes
 size_t OUTPUT_ROOM();
