@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what users get from a build folder: `cmake --install` into a fresh
-# prefix, the installed program restoring the shipped example, the manual page
-# (lint, rendering, every report of the README's table), and the Debian package
+# prefix, the installed programs restoring the shipped example, the manual
+# pages (lint, rendering, every report of the README's table, every option of
+# sqextract), and the Debian package
 # of `cpack -G DEB` (contents, copyright and changelog, lintian, metadata,
 # dependencies, the packaged program).
 #   tests/install/check_install.sh [BUILD_FOLDER]    (default: build)
