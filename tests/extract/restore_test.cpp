@@ -46,6 +46,44 @@ TEST(Restore, EachFileTakesItsStoredNameMadeSafe) {
     }
 }
 
+// What the host's file names cannot hold: on Windows the characters
+// < > " | ? * are dropped, and a device name gets a "_" in front; on POSIX
+// every such name is a plain file name.
+TEST(Restore, StoredNamesThatTheHostsFileNamesCannotHold) {
+    const struct {
+        std::string stored;
+        bool lower_case;
+        const char* posix;
+        const char* windows;
+    } cases[] = {
+        {"A<B>C\"D|E?F*G.TXT", false, "A<B>C\"D|E?F*G.TXT", "ABCDEFG.TXT"},
+        {"?README.*", false, "?README.*", "README"},
+        {"*", false, "*", "NOTES"},
+        {"CON", false, "CON", "_CON"},
+        {"nul.txt", false, "nul.txt", "_nul.txt"},
+        {"Com1.Dat", false, "Com1.Dat", "_Com1.Dat"},
+        {"LPT9", true, "lpt9", "_lpt9"},
+        {"AUX .TXT", false, "AUX .TXT", "_AUX .TXT"},
+        {"PRN?", false, "PRN?", "_PRN"},
+        {"COM10.TXT", false, "COM10.TXT", "COM10.TXT"},
+        {"CONSOLE.LOG", false, "CONSOLE.LOG", "CONSOLE.LOG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SCRATCH_DIRECTORY directory;
+        directory.PUT("NOTES.SQ", SQUEEZE(TEXT, c.stored));
+        std::vector<std::string> arguments = {"-v", "NOTES.SQ"};
+        if (c.lower_case) arguments.insert(arguments.begin(), "-L");
+        const std::string name = TESTED_ON_WINDOWS ? c.windows : c.posix;
+        EXPECT_EXTRACT(RUN_SQEXTRACT(directory, arguments), "",
+                       "NOTES.SQ -> " + name + ": " + std::to_string(TEXT.size()) + " bytes, checksum ok\n", 0);
+        std::vector<std::string> names = {"NOTES.SQ", name};
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(directory.NAMES(), names);
+        EXPECT_EQ(directory.GET(name), TEXT);
+    }
+}
+
 TEST(Restore, ManyFilesFromPathsIntoADirectory) {
     SCRATCH_DIRECTORY directory;
     std::filesystem::create_directories(directory.FULL_NAME("in/sub"));
