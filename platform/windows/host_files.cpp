@@ -62,7 +62,11 @@ bool HOST_RESERVE(HOST_FILE file, uint64_t offset, uint64_t length) {
     return SetFileInformationByHandle(HANDLE_OF(file), FileAllocationInfo, &room, sizeof room);
 }
 
+// A length that the file has is left as it is: Wine asks the disk for room
+// even then, and a full disk refuses.
 bool HOST_SET_LENGTH(HOST_FILE file, uint64_t length) {
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(HANDLE_OF(file), &size) && uint64_t(size.QuadPart) == length) return true;
     FILE_END_OF_FILE_INFO end;
     end.EndOfFile.QuadPart = LONGLONG(length);
     return SetFileInformationByHandle(HANDLE_OF(file), FileEndOfFileInfo, &end, sizeof end);

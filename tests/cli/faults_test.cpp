@@ -1,9 +1,9 @@
 // Faults of the disk and the limits of a byte file: an output that cannot grow
 // (a file-size limit on the run, which the program meets with SIGXFSZ at its
-// default action), the 65535-block limit of both files, the partial last
-// block of an input, an input that cannot be read, and standard output that
-// takes nothing. The output then holds exactly what reached the disk, never
-// more than was restored.
+// default action, and a disk that fills up), the 65535-block limit of both
+// files, the partial last block of an input, an input that cannot be read,
+// and standard output that takes nothing. The output then holds exactly what
+// reached the disk, never more than was restored.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,6 +49,35 @@ TEST(Faults, AnOutputThatCannotGrowKeepsWhatReachedTheDisk) {
         EXPECT_RUN(result, c.console, c.kept_bytes == c.restored_bytes ? 0 : 1);
         BYTES restored = JOINED(data, {26});
         EXPECT_EQ(directory.GET("A.TXT"), BYTES(restored.begin(), restored.begin() + long(c.kept_bytes)));
+    }
+}
+
+// The disk is a file system of its own that holds the input and has room for
+// 65,536 bytes (128 blocks) more: the block that does not fit fails in its
+// own write (1008), or at the close when it is the last (1000).
+TEST(Faults, AFullDiskKeepsWhatReachedIt) {
+    const struct {
+        const char* label;
+        size_t restored_bytes; // including the final 26
+        std::string console;
+        size_t kept_bytes;
+    } cases[] = {
+        {"a full block that does not fit", 100000, OUTPUT_FAULT(1008), 65536},
+        {"the last block, which does not fit", 65536 + 300, OUTPUT_FAULT(1000), 65536},
+        {"room for every block", 65536, RESTORED_CONSOLE("F"), 65536},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SCRATCH_DIRECTORY directory;
+        BYTES data = RANDOM_BYTES(c.restored_bytes - 1, 15);
+        BYTES squeezed = SQUEEZE(data, "F");
+        SMALL_DISK disk(directory.path, (squeezed.size() + DISK_PAGE - 1) / DISK_PAGE * DISK_PAGE + 65536);
+        if (!disk.mounted) GTEST_SKIP() << "a full disk needs a file system of its own, which only root may mount";
+        directory.PUT("A.SQ", squeezed);
+        EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}), c.console, c.kept_bytes == c.restored_bytes ? 0 : 1);
+        BYTES restored = JOINED(data, {26});
+        EXPECT_EQ(directory.GET("A.TXT"), BYTES(restored.begin(), restored.begin() + long(c.kept_bytes)));
+        EXPECT_EQ(directory.GET("A.SQ"), squeezed);
     }
 }
 

@@ -1,8 +1,8 @@
 // What a run leaves in the output directory: an existing name is never
 // replaced without -f, nor an input of the run even with it, and no link is
 // followed; a file that fails leaves nothing (with --keep-broken, what was
-// restored of it), also when the disk takes no more; inputs and directories
-// that cannot be used.
+// restored of it), also when the disk takes no more (a file-size limit, a
+// full disk); inputs and directories that cannot be used.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -187,6 +187,39 @@ TEST(Files, AnOutputThatCannotGrowLeavesNothing) {
 
 // The files that permission bits keep an unprivileged user from are the
 // POSIX host's; on Windows the run names only the others, as itself.
+// The output directory is a file system of its own with room for 65,536
+// bytes: the restore that does not fit leaves nothing, so the next file has
+// room again; with --keep-broken it keeps the 65,536 bytes, and the next has
+// no room for a byte of its own.
+TEST(Files, AFullDiskLeavesNothing) {
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "--keep-broken" : "");
+        OUTPUT_DIRECTORY directory;
+        const BYTES big = RANDOM_BYTES(200000, 22);
+        directory.PUT("BIG.SQ", SQUEEZE(big, "X.TXT"));
+        directory.PUT("SMALL.SQ", SQUEEZE(AS_BYTES("fits"), "SMALL"));
+        SMALL_DISK disk(directory.FULL_NAME("out"), 65536);
+        if (!disk.mounted) GTEST_SKIP() << "a full disk needs a file system of its own, which only root may mount";
+        std::vector<std::string> arguments = {"-d", "out", "BIG.SQ", "SMALL.SQ"};
+        if (keep) arguments.push_back("--keep-broken");
+        const std::string full = ": No space left on device";
+        EXPECT_EXTRACT(RUN_SQEXTRACT(directory, arguments), "",
+                       PROBLEM_LINE("BIG.SQ", "cannot write " + OUT_X + full +
+                                                  (keep ? "; 65536 bytes kept as " + OUT_X : "")) +
+                           (keep ? PROBLEM_LINE("SMALL.SQ", "cannot write " + IN_DIRECTORY("out", "SMALL") + full +
+                                                                "; 0 bytes kept as " + IN_DIRECTORY("out", "SMALL"))
+                                 : ""),
+                       1);
+        const std::vector<std::string> names = keep ? std::vector<std::string>{"SMALL", "X.TXT"}
+                                                    : std::vector<std::string>{"SMALL"};
+        EXPECT_EQ(directory.OUT_NAMES(), names);
+        EXPECT_EQ(directory.GET("out/SMALL"), keep ? BYTES{} : AS_BYTES("fits"));
+        if (keep) {
+            EXPECT_EQ(directory.GET("out/X.TXT"), BYTES(big.begin(), big.begin() + 65536));
+        }
+    }
+}
+
 TEST(Files, InputsAndDirectoriesThatCannotBeUsed) {
     SCRATCH_DIRECTORY directory;
     ASSERT_EQ(chmod(directory.path.c_str(), 0755), 0);

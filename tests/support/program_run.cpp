@@ -12,6 +12,7 @@
 #include <iterator>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +58,15 @@ std::vector<std::string> SCRATCH_DIRECTORY::NAMES() const {
     for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+SMALL_DISK::SMALL_DISK(const std::string& on, size_t bytes) : path(on) {
+    std::string options = "size=" + std::to_string((bytes + DISK_PAGE - 1) / DISK_PAGE * DISK_PAGE) + ",mode=0777";
+    mounted = mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+SMALL_DISK::~SMALL_DISK() {
+    if (mounted) umount2(path.c_str(), MNT_DETACH);
 }
 
 namespace {

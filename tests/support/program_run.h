@@ -53,6 +53,20 @@ struct SCRATCH_DIRECTORY {
     std::vector<std::string> NAMES() const; // sorted
 };
 
+// A file system of its own of the given size (a tmpfs, in whole pages of
+// 4096 bytes), mounted on a directory for as long as this lives, so that a
+// run meets a full disk there. Only root may mount one: elsewhere `mounted`
+// is false and the directory is as it was.
+struct SMALL_DISK {
+    std::string path;
+    bool mounted;
+    SMALL_DISK(const std::string& on, size_t bytes);
+    ~SMALL_DISK();
+    SMALL_DISK(const SMALL_DISK&) = delete;
+    SMALL_DISK& operator=(const SMALL_DISK&) = delete;
+};
+constexpr size_t DISK_PAGE = 4096;
+
 struct RUN_OPTIONS {
     std::string standard_input;    // written to the pipe, which is then closed
     long long file_size_limit = -1;     // RLIMIT_FSIZE for the run
