@@ -105,6 +105,32 @@ TEST(Restore, ManyFilesFromPathsIntoADirectory) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.FULL_NAME("out")), {}), 3);
 }
 
+// A FILE with a wildcard is the shell's to expand on POSIX: given as it is,
+// it names no file. On Windows, where programs expand their own, it stands
+// for the names that it matches, in order, with its folder in front; one
+// that matches none stays as it is.
+TEST(Restore, AWildcardInAFile) {
+    SCRATCH_DIRECTORY directory;
+    std::filesystem::create_directories(directory.FULL_NAME("in"));
+    std::filesystem::create_directory(directory.FULL_NAME("out"));
+    directory.PUT("in/B.SQ", SQUEEZE(AS_BYTES("bee"), "B.TXT"));
+    directory.PUT("in/A.SQ", SQUEEZE(AS_BYTES("a"), "A.TXT"));
+    directory.PUT("in/C.TXT", AS_BYTES("not matched"));
+    const std::string none = PROBLEM_LINE("none*.SQ", "cannot open: No such file or directory");
+    RUN_RESULT result = RUN_SQEXTRACT(directory, {"-v", "-d", "out/", "in/*.SQ", "none*.SQ"});
+    if (TESTED_ON_WINDOWS) {
+        EXPECT_EXTRACT(result, "",
+                       "in/A.SQ -> out/A.TXT: 1 bytes, checksum ok\n"
+                       "in/B.SQ -> out/B.TXT: 3 bytes, checksum ok\n" + none,
+                       1);
+        EXPECT_EQ(directory.GET("out/A.TXT"), AS_BYTES("a"));
+        EXPECT_EQ(directory.GET("out/B.TXT"), AS_BYTES("bee"));
+    } else {
+        EXPECT_EXTRACT(result, "", PROBLEM_LINE("in/*.SQ", "cannot open: No such file or directory") + none, 1);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.FULL_NAME("out")), {}), 0);
+    }
+}
+
 BYTES STAMPED(const BYTES& squeezed, uint16_t date, uint16_t time, int check_off = 0) {
     uint16_t words[4] = {0xFF77, date, time, uint16_t(0xFF77 + date + time + check_off)};
     BYTES stamped = squeezed;
