@@ -14,7 +14,6 @@
 #include "extract/host_files.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -37,18 +36,14 @@ std::string DIRECTORY;
 HANDLE DIRECTORY_HELD = INVALID_HANDLE_VALUE;
 HANDLE INPUT_DIRECTORY = INVALID_HANDLE_VALUE; // an input that is a directory
 
-// The temporary file, and the lock that a control event takes to end the
-// run while no temporary file is being made or kept.
+// The temporary file, and the lock that a control event takes, and keeps, to
+// end the run while no temporary file is being made or kept.
 constexpr char TEMPORARY_PREFIX[] = ".sqextract-";
 std::string TEMPORARY_NAME;
 SRWLOCK TEMPORARY_LOCK = SRWLOCK_INIT;
-bool ENDING = false;
 
 struct TEMPORARY_HELD {
-    TEMPORARY_HELD() {
-        AcquireSRWLockExclusive(&TEMPORARY_LOCK);
-        if (ENDING) Sleep(INFINITE); // the control event is ending the process
-    }
+    TEMPORARY_HELD() { AcquireSRWLockExclusive(&TEMPORARY_LOCK); }
     ~TEMPORARY_HELD() { ReleaseSRWLockExclusive(&TEMPORARY_LOCK); }
 };
 
@@ -143,7 +138,6 @@ void NEW_TEMPORARY_NAME() {
 // one that exists then is removed by the system as the process ends.
 BOOL WINAPI END_BY_CONTROL_EVENT(DWORD) {
     AcquireSRWLockExclusive(&TEMPORARY_LOCK);
-    ENDING = true;
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 

@@ -29,6 +29,8 @@ TEST(Restore, EachFileTakesItsStoredNameMadeSafe) {
         {"lower case", "READ.ME", {"-L"}, "G.SQ", "read.me"},
         {"nothing left: the input without .sq", " . ", {}, "NOTES.sq", "NOTES"},
         {"nothing left: the input with .out", "", {}, "NOTES.TQT", "NOTES.TQT.out"},
+        {"nothing left: an input named in any characters", "", {}, "\u0416\u0443\u043A \u0142\u00F3d\u017A.sq",
+         "\u0416\u0443\u043A \u0142\u00F3d\u017A"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
