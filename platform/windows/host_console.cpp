@@ -49,13 +49,17 @@ void ECHO(const char* text, DWORD length) {
     WriteFile(ECHO_TARGET(), text, length, &put, nullptr);
 }
 
-// One typed character; false when the console has ended. A Ctrl-C that
-// breaks off the read ends the process in its handler.
+// One typed character; false when the console has ended. A read that a
+// Ctrl-C breaks off is made again while the handler ends the process.
 bool TYPED(char& character) {
-    DWORD got = 0;
-    while (!ReadConsoleA(STANDARD_INPUT(), &character, 1, &got, nullptr) || got == 0)
-        if (GetLastError() != ERROR_OPERATION_ABORTED) return false;
-    return true;
+    for (;;) {
+        DWORD got = 0;
+        if (ReadConsoleA(STANDARD_INPUT(), &character, 1, &got, nullptr)) {
+            if (got == 1) return true;
+        } else if (GetLastError() != ERROR_OPERATION_ABORTED) {
+            return false;
+        }
+    }
 }
 
 // A key that gives a character, at the head of the console's input events;

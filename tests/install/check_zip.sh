@@ -14,7 +14,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build-windows}" && pwd)"
 scratch="$(mktemp -d)"
-export WINEPREFIX="${2:-$scratch/wine-prefix}" WINEDEBUG=-all LC_ALL=C.UTF-8
+WINEPREFIX="$(realpath -m "${2:-$scratch/wine-prefix}")"
+export WINEPREFIX WINEDEBUG=-all LC_ALL=C.UTF-8
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 
 fail() { echo "check_zip: $*" >&2; exit 1; }
@@ -51,7 +52,7 @@ for program in sqrestore sqextract; do
 done
 
 step "the programs of the zip under Wine"
-sh "$root/tests/support/start_wine.sh" "$WINEPREFIX"
+sh "$root/tests/support/start_wine.sh" "$WINEPREFIX" || fail "Wine did not start: $(cat "$WINEPREFIX/start.log")"
 place="$scratch/run"
 mkdir -p "$place/out"
 cp "$root/examples/GUIDE.SQ" "$place/"

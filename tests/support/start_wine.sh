@@ -9,7 +9,8 @@
 # streams, so that the caller need not wait for them.
 #   tests/support/start_wine.sh PREFIX
 set -e
-export WINEPREFIX="$1" WINEDEBUG=-all LC_ALL=C.UTF-8
+WINEPREFIX="$(realpath -m "$1")"
+export WINEPREFIX WINEDEBUG=-all LC_ALL=C.UTF-8
 mkdir -p "$WINEPREFIX"
 wineserver -k </dev/null >"$WINEPREFIX/start.log" 2>&1 || true
 wineserver -p300 </dev/null >>"$WINEPREFIX/start.log" 2>&1
