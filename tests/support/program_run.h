@@ -8,7 +8,13 @@
 #include <vector>
 
 // The host of the programs under test is Windows: cases that state a rule of
-// the POSIX host are skipped, and those of the Windows host run.
+// the POSIX host are skipped, and those of the Windows host run. A build that
+// says nothing of it (the fuzz targets') runs this machine's programs.
+#ifndef SQRESTORE_TESTED_ON_WINDOWS
+#define SQRESTORE_TESTED_ON_WINDOWS 0
+#define SQRESTORE_EMULATOR ""
+#define SQRESTORE_WINE_PREFIX ""
+#endif
 constexpr bool TESTED_ON_WINDOWS = SQRESTORE_TESTED_ON_WINDOWS;
 
 // Skips the rest of a test on the host that its rule is not of, with the reason.
