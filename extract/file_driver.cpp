@@ -161,9 +161,7 @@ struct FILE_OUTPUT {
 } // namespace
 
 std::string PATH_SHOWN(const SETTINGS& settings, const std::string& name) {
-    if (!settings.directory_given) return name;
-    const std::string& directory = settings.directory;
-    return directory + (!directory.empty() && directory.back() == '/' ? "" : "/") + name;
+    return settings.directory_given ? HOST_JOINED_PATH(settings.directory, name) : name;
 }
 
 FILE_RESULT RESTORE_ONE_FILE(const std::string& path, const SETTINGS& settings,

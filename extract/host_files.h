@@ -1,13 +1,41 @@
 // The host of sqextract: every call that the program makes to the operating
-// system is in extract/host_files.cpp, behind these few operations, so that
-// another host provides its own version of that one file. Inputs are paths or
-// standard input; outputs are made in the one output directory of the run, as
-// a temporary file that is kept under its name or discarded; the temporary
-// file is removed when a signal ends the run.
+// system is in one file behind these few operations, and each host gives
+// that file anew (extract/posix/host_files.cpp,
+// extract/windows/host_files.cpp). Inputs are paths or standard input;
+// outputs are made in the one output directory of the run, as a temporary
+// file that is kept under its name or discarded; the temporary file is
+// removed when a signal (a console's control event) ends the run. Paths and
+// names are text of the program: the bytes of the command line on POSIX,
+// UTF-8 on Windows.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+// The arguments after the program's name, from those that main is given:
+// as they are on POSIX; on Windows read anew from the command line in wide
+// characters, as UTF-8, and an argument with a wildcard (* or ?) replaced
+// by the names that it matches, as Windows programs expand them.
+struct HOST_ARGUMENTS {
+    int count;
+    const char* const* values;
+};
+HOST_ARGUMENTS HOST_READ_ARGUMENTS(int argc, char** argv);
+
+// The host's paths and names. A character that separates the parts of a
+// path: "/" on POSIX; "/", "\" and the ":" of a drive on Windows.
+bool HOST_PATH_SEPARATOR(char c);
+// The path of a name in a directory, as messages show it.
+std::string HOST_JOINED_PATH(const std::string& directory, const std::string& name);
+// A byte of a stored name that a file name of the host may hold: every byte
+// on POSIX; on Windows none of < > " | ? *. (No safe name holds a separator
+// or a control byte.)
+bool HOST_NAME_MAY_HOLD(uint8_t byte);
+// A name that the host takes for a device instead of a file: none on POSIX;
+// on Windows CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, in any case,
+// with or without an extension.
+bool HOST_RESERVED_NAME(std::string_view name);
 
 // What the host said about its last failure, as a user reads it.
 std::string HOST_PROBLEM();
@@ -29,6 +57,10 @@ void HOST_CLOSE_INPUT(HOST_HANDLE& input);
 // Writes the `count` bytes, however many calls that takes: gives how many
 // were written, all of them unless a failure stopped the writing.
 size_t HOST_WRITE(const HOST_HANDLE& output, const void* bytes, size_t count);
+// Writes text of the program (messages, the table of -l, the help): as
+// HOST_WRITE, except that a console of Windows is given it as characters,
+// so that the names in it show as they are.
+void HOST_WRITE_TEXT(const HOST_HANDLE& output, const std::string& text);
 
 // Which file a path names (for "-", standard input), following links.
 struct HOST_FILE_ID {
@@ -47,17 +79,18 @@ bool HOST_NAME_TAKEN(const std::string& name);
 bool HOST_IDENTIFY_NAME(const std::string& name, HOST_FILE_ID& id);
 
 // From here until HOST_RELEASE_SIGNALS, a hang-up, interrupt, quit, broken
-// pipe or termination signal first removes a named temporary file, then ends the
-// process in its default way; a signal that the run was started with ignored
-// stays ignored. A write past the file-size limit fails instead of ending the
-// process.
+// pipe or termination signal (on Windows: a console's Ctrl-C, Ctrl-Break or
+// close) first removes a named temporary file, then ends the process in its
+// default way; a signal that the run was started with ignored stays ignored.
+// A write past the file-size limit fails instead of ending the process.
 void HOST_GUARD_SIGNALS();
 void HOST_RELEASE_SIGNALS();
 
 // The temporary file: one at a time, a new file in the output directory,
 // without a name where the file system allows, so that no name of it is ever
 // seen. Tests clear HOST_UNNAMED_TEMPORARIES to use the named temporary file
-// that other file systems get.
+// that other file systems get. (Windows has named ones only, each marked for
+// removal by the system until it is kept.)
 extern bool HOST_UNNAMED_TEMPORARIES;
 bool HOST_CREATE_TEMPORARY(HOST_HANDLE& file);
 // The local date and time that the temporary file is to be dated with.

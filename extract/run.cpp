@@ -16,7 +16,7 @@
 
 namespace {
 
-void WRITE_TEXT(const HOST_HANDLE& to, const std::string& text) { HOST_WRITE(to, text.data(), text.size()); }
+void WRITE_TEXT(const HOST_HANDLE& to, const std::string& text) { HOST_WRITE_TEXT(to, text); }
 
 std::string SHOWN_INPUT(const std::string& path) { return path == "-" ? "stdin" : path; }
 

@@ -1,6 +1,8 @@
 // Safe names for restored files.
 #include "extract/safe_name.h"
 
+#include "extract/host_files.h"
+
 namespace {
 
 // A last part longer than any file system takes is kept only this far; such a
@@ -22,14 +24,15 @@ bool ENDS_IN_SQ(std::string_view name) {
 void STORED_NAME_PART::TAKE(uint8_t byte) {
     byte &= 0x7F;
     if (SEPARATOR(byte)) kept.clear();
-    else if (!CONTROL(byte) && kept.size() < MOST_KEPT) kept += char(byte);
+    else if (!CONTROL(byte) && HOST_NAME_MAY_HOLD(byte) && kept.size() < MOST_KEPT) kept += char(byte);
 }
 
 std::string NAME_FROM_INPUT(std::string_view input_path) {
     if (input_path == "-") return "stdin.out";
-    while (input_path.size() > 1 && input_path.back() == '/') input_path.remove_suffix(1);
-    size_t slash = input_path.rfind('/');
-    std::string_view name = slash == std::string_view::npos ? input_path : input_path.substr(slash + 1);
+    while (input_path.size() > 1 && HOST_PATH_SEPARATOR(input_path.back())) input_path.remove_suffix(1);
+    size_t last = input_path.size();
+    while (last > 0 && !HOST_PATH_SEPARATOR(input_path[last - 1])) --last;
+    std::string_view name = input_path.substr(last);
     if (ENDS_IN_SQ(name)) {
         std::string_view base = name.substr(0, name.size() - 3);
         if (!base.empty() && base != "." && base != "..") return std::string(base);
@@ -37,14 +40,15 @@ std::string NAME_FROM_INPUT(std::string_view input_path) {
     return std::string(name) + ".out";
 }
 
+// A name that the host takes for a device gets a "_" in front.
 std::string SAFE_NAME(const STORED_NAME_PART& stored, std::string_view input_path, bool lower_case) {
     std::string_view part = stored.kept;
     while (!part.empty() && TRIMMED(part.front())) part.remove_prefix(1);
     while (!part.empty() && TRIMMED(part.back())) part.remove_suffix(1);
-    if (part.empty()) return NAME_FROM_INPUT(input_path);
-    std::string name(part);
-    if (lower_case)
+    std::string name = part.empty() ? NAME_FROM_INPUT(input_path) : std::string(part);
+    if (lower_case && !part.empty())
         for (char& c : name)
             if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (HOST_RESERVED_NAME(name)) name.insert(0, 1, '_');
     return name;
 }

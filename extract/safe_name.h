@@ -1,10 +1,11 @@
 // The name that a restored file gets. A stored name is untrusted input: its
 // bytes (up to its 0, any length) lose bit 7, which CP/M uses for file
 // attributes; only what follows the last "/", "\" or ":" is kept, control
-// bytes are dropped, and blanks and dots are trimmed at both ends; -L turns
-// letters to lower case. When nothing is left, the name comes from the
-// input's own file name instead. The result is always one plain name: not
-// empty, not "." or "..", without "/".
+// bytes and those that the host's file names may not hold are dropped, and
+// blanks and dots are trimmed at both ends; -L turns letters to lower case.
+// When nothing is left, the name comes from the input's own file name
+// instead. A name that the host takes for a device gets a "_" in front. The
+// result is always one plain name: not empty, not "." or "..", without "/".
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,28 +1,22 @@
-// Disk files over POSIX. A control block names a file of the current directory:
-// the host name is the base name, or base "." extension when the extension is
-// not empty, letters in the case given. Opening for reading takes the exact name
-// first and then the one file of the directory that matches ignoring letter
-// case; creating takes the name exactly and does not follow a symbolic link,
-// so no output reaches a file outside the current directory. Records move at
-// random_record * record_size through the file's chunk (platform/file_chunks.h).
-// Files are opened, sized and closed through the host's file calls
-// (platform/host_files.h); names and the directory are looked up here.
+// Disk files in the shape of the DOS file-control-block services. A control
+// block names its file by a drive and the base name, or base "." extension
+// when the extension is not empty, letters in the case given; which host file
+// that reaches is the host's to say (platform/host_names.h). Records move at
+// random_record * record_size through the file's chunk (platform/file_chunks.h);
+// files are sized and closed through the host's file calls
+// (platform/host_files.h).
 #include "platform/dos_files.h"
+
+#include <cstring>
 
 #include "platform/file_chunks.h"
 #include "platform/host_files.h"
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include "platform/host_names.h"
 
 namespace {
 
-constexpr int HOST_NAME_CAPACITY = 13; // 8 characters, ".", 3 characters, 0
-using HOST_NAME = char[HOST_NAME_CAPACITY];
+constexpr int NAME_CAPACITY = 13; // 8 characters, ".", 3 characters, 0
+using NAME = char[NAME_CAPACITY];
 
 uint8_t* TRANSFER_AREA = nullptr;
 
@@ -31,94 +25,27 @@ int FIELD_LENGTH(const char* field, int width) {
     return width;
 }
 
-// False when the control block cannot name one file of the current directory:
-// a drive letter, or a "/" or a 0 inside the name.
-bool FORM_HOST_NAME(const DOS_FCB& fcb, HOST_NAME& host) {
-    if (fcb.drive != 0) return false;
+// False when the control block holds no name: a 0 inside it ends the text
+// that the host would see, so such a name reaches no file either.
+bool FORM_NAME(const DOS_FCB& fcb, NAME& name) {
     int base = FIELD_LENGTH(fcb.name, 8);
     int extension = FIELD_LENGTH(fcb.extension, 3);
     if (base == 0) return false;
     int length = 0;
-    for (int i = 0; i < base; ++i) host[length++] = fcb.name[i];
+    for (int i = 0; i < base; ++i) name[length++] = fcb.name[i];
     if (extension > 0) {
-        host[length++] = '.';
-        for (int i = 0; i < extension; ++i) host[length++] = fcb.extension[i];
+        name[length++] = '.';
+        for (int i = 0; i < extension; ++i) name[length++] = fcb.extension[i];
     }
-    host[length] = 0;
-    for (int i = 0; i < length; ++i)
-        if (host[i] == '/' || host[i] == 0) return false;
-    return true;
+    name[length] = 0;
+    return std::strlen(name) == size_t(length);
 }
 
-char LOWER(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
-
-bool EQUAL_IGNORING_CASE(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (LOWER(*a) != LOWER(*b)) return false;
-    return *a == *b;
-}
-
-// One directory entry as the kernel's getdents64 lays it out.
-struct DIRECTORY_ENTRY {
-    uint64_t inode;
-    int64_t next_offset;
-    uint16_t record_length;
-    uint8_t type;
-    char name[1];
-};
-
-// Finds the one name of the current directory that equals `wanted` ignoring
-// letter case; false when there is none or more than one. The directory is read
-// with getdents64 into a buffer on the stack, so nothing is allocated.
-bool FIND_IGNORING_CASE(const char* wanted, HOST_NAME& found) {
-    int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory < 0) return false;
-    alignas(8) char entries[4096];
-    int matches = 0;
-    long count;
-    while ((count = syscall(SYS_getdents64, directory, entries, sizeof entries)) > 0) {
-        for (long at = 0; at < count;) {
-            auto* entry = reinterpret_cast<DIRECTORY_ENTRY*>(entries + at);
-            if (std::strlen(entry->name) < sizeof found && EQUAL_IGNORING_CASE(entry->name, wanted)) {
-                std::strcpy(found, entry->name);
-                ++matches;
-            }
-            at += entry->record_length;
-        }
-    }
-    close(directory);
-    return matches == 1;
-}
-
-// A process started without standard input or output would be given those
-// descriptors for its files, and the console bytes would be written into a
-// file; a file's descriptor is moved above them.
-int ABOVE_STANDARD_DESCRIPTORS(int descriptor) {
-    if (descriptor < 0 || descriptor > STDERR_FILENO) return descriptor;
-    int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    HOST_CLOSE(descriptor);
-    return moved;
-}
-
-// Opens a host name; only a regular file is taken. The open does not wait for
-// the peer of a pipe; such a file is then refused.
-int OPEN_REGULAR(const char* host, HOST_ACCESS access, off_t& size) {
-    int descriptor = ABOVE_STANDARD_DESCRIPTORS(HOST_OPEN(host, access));
-    if (descriptor < 0) return -1;
-    struct stat facts;
-    if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
-        HOST_CLOSE(descriptor);
-        return -1;
-    }
-    size = facts.st_size;
-    return descriptor;
-}
-
-uint8_t TAKE_DESCRIPTOR(DOS_FCB& fcb, int descriptor, off_t size, bool for_output) {
-    if (descriptor < 0) return DOS_FAILED;
+uint8_t TAKE_FILE(DOS_FCB& fcb, HOST_FILE file, uint64_t size, bool for_output) {
+    if (file < 0) return DOS_FAILED;
     fcb.host_open = true;
-    fcb.host_descriptor = descriptor;
-    fcb.file_size = size > off_t(UINT32_MAX) ? UINT32_MAX : uint32_t(size);
+    fcb.host_descriptor = file;
+    fcb.file_size = size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
     fcb.record_size = 128; // the DOS default until the caller sets its own
     CLAIM_CHUNK(fcb, for_output);
     return 0;
@@ -127,28 +54,24 @@ uint8_t TAKE_DESCRIPTOR(DOS_FCB& fcb, int descriptor, off_t size, bool for_outpu
 } // namespace
 
 uint8_t DOS_OPEN_FILE(DOS_FCB& fcb) {
-    HOST_NAME host, found;
-    if (!FORM_HOST_NAME(fcb, host)) return DOS_FAILED;
-    off_t size = 0;
-    int descriptor = OPEN_REGULAR(host, HOST_READING, size);
-    if (descriptor < 0 && errno == ENOENT && FIND_IGNORING_CASE(host, found))
-        descriptor = OPEN_REGULAR(found, HOST_READING, size);
-    return TAKE_DESCRIPTOR(fcb, descriptor, size, false);
+    NAME name;
+    uint64_t size = 0;
+    if (!FORM_NAME(fcb, name)) return DOS_FAILED;
+    HOST_FILE file = HOST_OPEN_NAMED(fcb.drive, name, HOST_READING, size);
+    return TAKE_FILE(fcb, file, size, false);
 }
 
 uint8_t DOS_CREATE_FILE(DOS_FCB& fcb) {
-    HOST_NAME host;
-    if (!FORM_HOST_NAME(fcb, host)) return DOS_FAILED;
-    off_t size = 0;
-    return TAKE_DESCRIPTOR(fcb, OPEN_REGULAR(host, HOST_WRITING, size), 0, true);
+    NAME name;
+    uint64_t size = 0;
+    if (!FORM_NAME(fcb, name)) return DOS_FAILED;
+    HOST_FILE file = HOST_OPEN_NAMED(fcb.drive, name, HOST_WRITING, size);
+    return TAKE_FILE(fcb, file, 0, true);
 }
 
 bool DOS_NAMES_OPEN_FILE(const DOS_FCB& fcb, const DOS_FCB& open_file) {
-    HOST_NAME host;
-    struct stat named, opened;
-    return open_file.host_open && FORM_HOST_NAME(fcb, host) && stat(host, &named) == 0 &&
-           fstat(open_file.host_descriptor, &opened) == 0 && named.st_dev == opened.st_dev &&
-           named.st_ino == opened.st_ino;
+    NAME name;
+    return open_file.host_open && FORM_NAME(fcb, name) && HOST_NAMES_FILE(fcb.drive, name, open_file.host_descriptor);
 }
 
 void DOS_SET_TRANSFER_ADDRESS(uint8_t* area) { TRANSFER_AREA = area; }

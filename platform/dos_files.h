@@ -1,11 +1,14 @@
 // Disk files of the host in the shape of the DOS file-control-block services:
 // open, create, random read and write of one record, set the length, close.
-// A control block names a file in the current directory; there are no drives.
+// A control block names a file by a drive and a name; which drives there are
+// and which file a name reaches is the host's to say (platform/host_names.h).
 #pragma once
 #include <cstdint>
 
+#include "platform/host_files.h"
+
 struct DOS_FCB {
-    uint8_t drive;          // 0 = the default drive (the current directory)
+    uint8_t drive;          // 0 = the default drive, 1 = A, 2 = B ...
     char name[8];           // base name, padded with blanks, case as given
     char extension[3];      // extension, padded with blanks
     uint16_t record_size;   // bytes of one record for random read and write
@@ -13,7 +16,7 @@ struct DOS_FCB {
                             // reached the disk, an input's as its last read found it
     uint32_t random_record; // record number of the next random read or write
     bool host_open;         // host_descriptor holds the open host file
-    int host_descriptor;
+    HOST_FILE host_descriptor;
     uint8_t host_chunk;     // 1 + the index of the file's chunk (platform/file_chunks.h), 0 for none
 };
 

@@ -1,17 +1,19 @@
 // The host's file calls, one host call each: open, read and write at an
 // offset, reserve room, set the length, close, and the file-size limit of the
 // process. The file services (platform/dos_files.cpp, platform/file_chunks.cpp)
-// reach the contents of a host file only through these, so another host gives
-// this file anew, and a build that links its own version of it (the fault
-// table of the tests) sees every such call and can make any of them fail.
-// A call that a signal interrupts is made again; a failure gives -1 or false,
-// with errno saying why.
+// reach the contents of a host file only through these, so each host gives
+// this file anew (platform/posix/host_files.cpp,
+// platform/windows/host_files.cpp), and a build that links its own version of
+// it (the fault table of the tests) sees every such call and can make any of
+// them fail. A call that a signal interrupts is made again; a failure gives
+// -1 or false, with the host's error (errno, or the last error of Windows)
+// saying why.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-// A host file, open.
-using HOST_FILE = int;
+// A host file, open: a descriptor, or a handle of Windows. -1 is none.
+using HOST_FILE = intptr_t;
 
 enum HOST_ACCESS : uint8_t {
     HOST_READING, // an existing file, for reading
@@ -19,9 +21,9 @@ enum HOST_ACCESS : uint8_t {
                   // bytes kept; a symbolic link is not followed
 };
 
-// Opens the file of that name in the current directory, without waiting for
-// the other end of a pipe. -1 when the host does not open it (errno ENOENT:
-// there is no such name).
+// Opens the file of that name, as the host's file names reach it
+// (platform/host_names.h), without waiting for the other end of a pipe. -1
+// when the host does not open it.
 HOST_FILE HOST_OPEN(const char* name, HOST_ACCESS access);
 // Up to count bytes from the offset: as many as the call gives, 0 at the end
 // of the file, -1 on a failure.

@@ -55,6 +55,7 @@ void EXPECT_ACCESS_CASE(const ACCESS_CASE& c) {
 }
 
 TEST(Access, FilesThatMayNotBeReadOrCreated) {
+    SKIP_ON_WINDOWS("permission bits, for an unprivileged user");
     const std::vector<std::string> unchanged = {"A.SQ", "KEEP.TXT"};
     const ACCESS_CASE cases[] = {
         {"an input that may not be read", 0000, 0777, {"A.SQ", "A.TXT"}, FILE_REPORT("File not found", "A.SQ", 1004),
@@ -74,6 +75,7 @@ TEST(Access, FilesThatMayNotBeReadOrCreated) {
 // A pipe would make an open wait for its other end, and a device would give
 // no end of input; neither is taken for a file.
 TEST(Access, NamesOfThingsThatAreNoPlainFile) {
+    SKIP_ON_WINDOWS("a pipe, and a symbolic link to a device (Windows: Names.TheDeviceNamesOfWindowsAreNoFiles)");
     SCRATCH_DIRECTORY directory;
     directory.PUT("A.SQ", SQUEEZED);
     ASSERT_EQ(mkfifo(directory.FULL_NAME("PIPE").c_str(), 0666), 0);

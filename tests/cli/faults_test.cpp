@@ -1,9 +1,9 @@
 // Faults of the disk and the limits of a byte file: an output that cannot grow
 // (a file-size limit on the run, which the program meets with SIGXFSZ at its
-// default action), the 65535-block limit of both files, the partial last
-// block of an input, an input that cannot be read, and standard output that
-// takes nothing. The output then holds exactly what reached the disk, never
-// more than was restored.
+// default action, and a disk that fills up), the 65535-block limit of both
+// files, the partial last block of an input, an input that cannot be read,
+// and standard output that takes nothing. The output then holds exactly what
+// reached the disk, never more than was restored.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +29,7 @@ struct LIMIT_CASE {
 };
 
 TEST(Faults, AnOutputThatCannotGrowKeepsWhatReachedTheDisk) {
+    SKIP_ON_WINDOWS("a file-size limit, which Windows sets no process");
     const LIMIT_CASE cases[] = {
         {"last block at the close", 600, 512, OUTPUT_FAULT(1000), 512},
         {"nothing can be written", 10, 0, OUTPUT_FAULT(1000), 0},
@@ -48,6 +49,35 @@ TEST(Faults, AnOutputThatCannotGrowKeepsWhatReachedTheDisk) {
         EXPECT_RUN(result, c.console, c.kept_bytes == c.restored_bytes ? 0 : 1);
         BYTES restored = JOINED(data, {26});
         EXPECT_EQ(directory.GET("A.TXT"), BYTES(restored.begin(), restored.begin() + long(c.kept_bytes)));
+    }
+}
+
+// The disk is a file system of its own that holds the input and has room for
+// 65,536 bytes (128 blocks) more: the block that does not fit fails in its
+// own write (1008), or at the close when it is the last (1000).
+TEST(Faults, AFullDiskKeepsWhatReachedIt) {
+    const struct {
+        const char* label;
+        size_t restored_bytes; // including the final 26
+        std::string console;
+        size_t kept_bytes;
+    } cases[] = {
+        {"a full block that does not fit", 100000, OUTPUT_FAULT(1008), 65536},
+        {"the last block, which does not fit", 65536 + 300, OUTPUT_FAULT(1000), 65536},
+        {"room for every block", 65536, RESTORED_CONSOLE("F"), 65536},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SCRATCH_DIRECTORY directory;
+        BYTES data = RANDOM_BYTES(c.restored_bytes - 1, 15);
+        BYTES squeezed = SQUEEZE(data, "F");
+        SMALL_DISK disk(directory.path, (squeezed.size() + DISK_PAGE - 1) / DISK_PAGE * DISK_PAGE + 65536);
+        if (!disk.mounted) GTEST_SKIP() << "a full disk needs a file system of its own, which only root may mount";
+        directory.PUT("A.SQ", squeezed);
+        EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}), c.console, c.kept_bytes == c.restored_bytes ? 0 : 1);
+        BYTES restored = JOINED(data, {26});
+        EXPECT_EQ(directory.GET("A.TXT"), BYTES(restored.begin(), restored.begin() + long(c.kept_bytes)));
+        EXPECT_EQ(directory.GET("A.SQ"), squeezed);
     }
 }
 
@@ -112,6 +142,8 @@ TEST(Faults, AnInputThatCannotBeReadIsHardData) {
 struct CONSOLE_CASE {
     const char* label;
     RUN_OPTIONS options;
+    FOR_HOSTS hosts = FOR_HOSTS::BOTH;
+    const char* reason = "";
 };
 
 // Standard output that takes nothing: started without it, a full disk, and a
@@ -120,6 +152,10 @@ std::vector<CONSOLE_CASE> CONSOLES_THAT_TAKE_NOTHING() {
     CONSOLE_CASE none{"no console", {}}, full{"standard output on /dev/full", {}},
         unread{"a reader that has gone away", {}}, ignored{"a reader that has gone away, SIGPIPE ignored", {}};
     none.options.without_console = true;
+    // Wine started so runs the program with descriptors of its own in their
+    // place, and loses its exit status.
+    none.hosts = FOR_HOSTS::POSIX;
+    none.reason = "standard input and output closed, which Wine cannot start a Windows program with";
     full.options.standard_output = "/dev/full";
     unread.options.output_unread = ignored.options.output_unread = true;
     ignored.options.sigpipe_ignored = true;
@@ -135,6 +171,7 @@ TEST(Faults, ARunWithoutAConsoleEndsAsItWouldHave) {
     const BYTES squeezed = SQUEEZE(RANDOM_BYTES(3000, 12, 60), "F");
     for (const CONSOLE_CASE& console : CONSOLES_THAT_TAKE_NOTHING())
         for (size_t length : {squeezed.size(), squeezed.size() / 2, size_t(40)}) {
+            if (!RUNS_HERE(console.hosts, console.label, console.reason)) break;
             SCOPED_TRACE(std::string(console.label) + ", " + std::to_string(length) + " bytes");
             BYTES input(squeezed.begin(), squeezed.begin() + long(length));
             REFERENCE_RESULT expected = REFERENCE_RESTORE(input);
@@ -151,8 +188,9 @@ TEST(Faults, ARunWithoutAConsoleEndsAsItWouldHave) {
 // does not take them stops the run with Device full (1008) and status 1, the
 // report written as far as standard output takes it, which here is nothing.
 // A reader that has gone away ends the run by SIGPIPE, as it ends any program
-// that writes a stream, unless SIGPIPE is ignored. Short restores are written
-// at the close, long ones also while restoring.
+// that writes a stream, unless SIGPIPE is ignored; Windows has no SIGPIPE,
+// and there the write fails. Short restores are written at the close, long
+// ones also while restoring.
 TEST(Faults, RestoredBytesThatStandardOutputDoesNotTakeStopTheRun) {
     for (size_t restored : {3000, 200000}) {
         const BYTES squeezed = SQUEEZE(RANDOM_BYTES(restored - 1, 13, 60), "F");
@@ -162,7 +200,7 @@ TEST(Faults, RestoredBytesThatStandardOutputDoesNotTakeStopTheRun) {
             SCRATCH_DIRECTORY directory;
             directory.PUT("A.SQ", squeezed);
             RUN_RESULT result = RUN_PROGRAM(directory, {"A.SQ", "USER"}, console.options);
-            bool killed = console.options.output_unread && !console.options.sigpipe_ignored;
+            bool killed = console.options.output_unread && !console.options.sigpipe_ignored && !TESTED_ON_WINDOWS;
             EXPECT_RUN(result, "", killed ? -1 : 1);
             EXPECT_EQ(directory.NAMES(), std::vector<std::string>{"A.SQ"});
         }
@@ -173,6 +211,7 @@ TEST(Faults, RestoredBytesThatStandardOutputDoesNotTakeStopTheRun) {
 // exactly what reached it: the console lines and the restored bytes up to the
 // limit. The rest, the report included, finds no room.
 TEST(Faults, RestoredBytesToAFileAtItsSizeLimit) {
+    SKIP_ON_WINDOWS("a file-size limit, which Windows sets no process");
     for (size_t restored : {3000, 200000}) {
         SCOPED_TRACE(restored);
         const BYTES data = RANDOM_BYTES(restored - 1, 14, 60);

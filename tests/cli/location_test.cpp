@@ -18,6 +18,7 @@ struct STOP {
     BYTES input; // A.SQ
     std::vector<std::string> arguments;
     RUN_OPTIONS options;
+    FOR_HOSTS hosts = FOR_HOSTS::BOTH;
 };
 
 RUN_OPTIONS ANSWERS(const std::string& answers) {
@@ -57,10 +58,12 @@ TEST(Location, NamesThePlaceOfTheStop) {
         {"tree", "a child 256", SQUEEZED_FILE("T", {{256, LEAF(256)}}, {0}), both, {}},
         {"read in the data", "cut early", BYTES(squeezed.begin(), squeezed.end() - 300), both, {}},
         {"read in the data", "cut late", BYTES(squeezed.begin(), squeezed.end() - 1), both, {}},
-        {"block written while restoring", "a file-size limit", squeezed, both, FILE_SIZE_LIMIT(700)},
+        {"block written while restoring", "a file-size limit", squeezed, both, FILE_SIZE_LIMIT(700), FOR_HOSTS::POSIX},
         {"block written while restoring", "the output on the line", squeezed, {"A.SQ", "LINE"}, {}},
-        {"close of OUT_FILE", "a file-size limit below the last block", squeezed, both, FILE_SIZE_LIMIT(1030)},
-        {"close of OUT_FILE", "a file-size limit one byte short", squeezed, both, FILE_SIZE_LIMIT(1099)},
+        {"close of OUT_FILE", "a file-size limit below the last block", squeezed, both, FILE_SIZE_LIMIT(1030),
+         FOR_HOSTS::POSIX},
+        {"close of OUT_FILE", "a file-size limit one byte short", squeezed, both, FILE_SIZE_LIMIT(1099),
+         FOR_HOSTS::POSIX},
         {"prompt for IN_FILE", "no answer", squeezed, {}, ANSWERS("")},
         {"name of IN_FILE", "no answer after an empty one", squeezed, {}, ANSWERS("\n")},
         {"name of IN_FILE", "no answer after a blank one", squeezed, {}, ANSWERS(" \t\n")},
@@ -70,6 +73,7 @@ TEST(Location, NamesThePlaceOfTheStop) {
     std::map<std::string, std::string> line_of_place;
     std::map<std::string, std::string> place_of_line;
     for (const STOP& stop : stops) {
+        if (!RUNS_HERE(stop.hosts, std::string(stop.place) + ": " + stop.label, "a file-size limit")) continue;
         SCOPED_TRACE(std::string(stop.place) + ": " + stop.label);
         std::string line = LOCATION_OF(stop);
         ASSERT_NE(line, "") << "no well-formed location line";

@@ -1,6 +1,7 @@
 // File names as the program opens them: the name rules and their codes, names
 // that reach no file of the current directory, letter case, the devices USER
-// and LINE, and an output that names the input.
+// and LINE, and an output that names the input; on Windows also drive
+// letters and the device names of Windows.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +21,8 @@ struct NAME_CASE {
     std::vector<std::string> arguments;
     std::string console;
     const char* output; // the file that must then hold RESTORED, or nullptr
+    FOR_HOSTS hosts = FOR_HOSTS::BOTH;
+    const char* reason = "";
 };
 
 // A directory with A.SQ, a directory DIR and a directory SUB holding A.SQ.
@@ -34,6 +37,7 @@ struct NAMES_DIRECTORY : SCRATCH_DIRECTORY {
 };
 
 void EXPECT_NAME_CASE(const NAME_CASE& c) {
+    if (!RUNS_HERE(c.hosts, c.label, c.reason)) return;
     SCOPED_TRACE(c.label);
     NAMES_DIRECTORY directory;
     RUN_RESULT result = RUN_PROGRAM(directory, c.arguments);
@@ -59,8 +63,13 @@ TEST(Names, AnInputThatCannotBeOpenedCreatesNoOutput) {
         {"only a drive", {"A:", "A.TXT"}, FILE_REPORT("File name", "A:", 1005), nullptr},
         {"22 characters", {"ABCDEFGHIJ.KLMNOPQRSTU", "A.TXT"},
          FILE_REPORT("File name", "ABCDEFGHIJ.KLMNOPQRST", 1007), nullptr},
-        {"a drive letter", {"C:A.SQ", "A.TXT"}, FILE_REPORT("File not found", "C:A.SQ", 1004), nullptr},
+        {"a drive letter", {"C:A.SQ", "A.TXT"}, FILE_REPORT("File not found", "C:A.SQ", 1004), nullptr,
+         FOR_HOSTS::POSIX, "no drives (Windows: a drive that does not exist)"},
+        {"a drive that does not exist", {"Q:A.SQ", "A.TXT"}, FILE_REPORT("File not found", "Q:A.SQ", 1004), nullptr,
+         FOR_HOSTS::WINDOWS},
         {"a path", {"SUB/A.SQ", "A.TXT"}, FILE_REPORT("File not found", "SUB/A.SQ", 1004), nullptr},
+        {"a path with a backslash", {"SUB\\A.SQ", "A.TXT"}, FILE_REPORT("File not found", "SUB\\A.SQ", 1004), nullptr,
+         FOR_HOSTS::WINDOWS},
         {"a directory", {"DIR", "A.TXT"}, FILE_REPORT("File not found", "DIR", 1004), nullptr},
     };
     for (const NAME_CASE& c : cases) EXPECT_NAME_CASE(c);
@@ -70,8 +79,13 @@ TEST(Names, AnOutputThatCannotBeCreatedStopsBeforeTheHeader) {
     const NAME_CASE cases[] = {
         {"extension too long", {"A.SQ", "FOO.SQQQ"}, FILE_REPORT("File name", "FOO.SQQQ", 1002), nullptr},
         {"base name too long", {"A.SQ", "ABCDEFGHI"}, FILE_REPORT("File name", "ABCDEFGHI", 1005), nullptr},
-        {"a drive letter", {"A.SQ", "C:A.TXT"}, FILE_REPORT("Device full", "C:A.TXT", 1003), nullptr},
+        {"a drive letter", {"A.SQ", "C:A.TXT"}, FILE_REPORT("Device full", "C:A.TXT", 1003), nullptr,
+         FOR_HOSTS::POSIX, "no drives (Windows: a drive that does not exist)"},
+        {"a drive that does not exist", {"A.SQ", "Q:A.TXT"}, FILE_REPORT("Device full", "Q:A.TXT", 1003), nullptr,
+         FOR_HOSTS::WINDOWS},
         {"a path", {"A.SQ", "SUB/B.TXT"}, FILE_REPORT("Device full", "SUB/B.TXT", 1003), nullptr},
+        {"a path with a backslash", {"A.SQ", "SUB\\B.TXT"}, FILE_REPORT("Device full", "SUB\\B.TXT", 1003), nullptr,
+         FOR_HOSTS::WINDOWS, "on POSIX a backslash is a character of a name"},
         {"a directory", {"A.SQ", "DIR"}, FILE_REPORT("Device full", "DIR", 1003), nullptr},
         {"the input itself", {"A.SQ", "A.SQ"}, FILE_REPORT("File in use", "A.SQ", 1003), nullptr},
         {"the input, found ignoring case", {"a.sq", "A.SQ"}, FILE_REPORT("File in use", "A.SQ", 1003), nullptr},
@@ -113,6 +127,7 @@ TEST(Names, AnInputDeviceGivesNoSqueezedFile) {
 }
 
 TEST(Names, TwoFilesThatMatchIgnoringCaseAreNotGuessedBetween) {
+    SKIP_ON_WINDOWS("two names that differ only in case, which Windows' file names cannot be");
     SCRATCH_DIRECTORY directory;
     directory.PUT("a.SQ", SQUEEZE(AS_BYTES("lower"), "L"));
     directory.PUT("A.sq", SQUEEZE(AS_BYTES("upper"), "U"));
@@ -122,6 +137,7 @@ TEST(Names, TwoFilesThatMatchIgnoringCaseAreNotGuessedBetween) {
 }
 
 TEST(Names, AnOutputThatIsASymbolicLinkIsNotFollowed) {
+    SKIP_ON_WINDOWS("symbolic links");
     SCRATCH_DIRECTORY directory, elsewhere;
     directory.PUT("A.SQ", SQUEEZE(TEXT, "N"));
     elsewhere.PUT("KEEP", AS_BYTES("not to be emptied"));
@@ -131,6 +147,7 @@ TEST(Names, AnOutputThatIsASymbolicLinkIsNotFollowed) {
 }
 
 TEST(Names, AnOutputLinkedToTheInputIsRefused) {
+    SKIP_ON_WINDOWS("hard and symbolic links (Windows: Names.TheCurrentDriveIsTheCurrentDirectory)");
     SCRATCH_DIRECTORY directory;
     BYTES squeezed = SQUEEZE(TEXT, "N");
     directory.PUT("A.SQ", squeezed);
@@ -139,6 +156,69 @@ TEST(Names, AnOutputLinkedToTheInputIsRefused) {
     EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "HARD.SQ"}), FILE_REPORT("File in use", "HARD.SQ", 1003), 1);
     EXPECT_RUN(RUN_PROGRAM(directory, {"SOFT.SQ", "A.SQ"}), FILE_REPORT("File in use", "A.SQ", 1003), 1);
     EXPECT_EQ(directory.GET("A.SQ"), squeezed);
+}
+
+// Under Wine the current directory, below "/", is on the drive Z:, and no
+// drive Q: exists. A drive letter names that drive's current directory, so
+// through the current drive it reaches the files of the current directory;
+// the same file as input and output is found by the file system's identity
+// of it, through another drive letter or another case too.
+TEST(Names, TheCurrentDriveIsTheCurrentDirectory) {
+    SKIP_ON_POSIX("drive letters");
+    const std::string restored = RESTORED_CONSOLE("N");
+    const NAME_CASE cases[] = {
+        {"both through the current drive", {"Z:A.SQ", "Z:B.TXT"}, restored, "B.TXT"},
+        {"the input through the current drive", {"Z:A.SQ", "B.TXT"}, restored, "B.TXT"},
+        {"the output names the input in another case", {"A.SQ", "a.sq"}, FILE_REPORT("File in use", "a.sq", 1003),
+         nullptr},
+        {"the output names the input through the current drive", {"A.SQ", "Z:A.SQ"},
+         FILE_REPORT("File in use", "Z:A.SQ", 1003), nullptr},
+        {"the input through the drive, in another case", {"z:a.Sq", "A.SQ"},
+         FILE_REPORT("File in use", "A.SQ", 1003), nullptr},
+    };
+    for (const NAME_CASE& c : cases) EXPECT_NAME_CASE(c);
+}
+
+// The device names of Windows are refused as files, whether the directory
+// holds a file of that name or not (under Wine it may), and USER and LINE
+// keep their meaning (Names.TheDevicesUserAndLine): restored bytes never
+// go to a printer or vanish into NUL by a slip, and an input never waits on
+// a serial line.
+TEST(Names, TheDeviceNamesOfWindowsAreNoFiles) {
+    SKIP_ON_POSIX("the device names of Windows");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string console;
+    } cases[] = {
+        {{"NUL", "A.TXT"}, FILE_REPORT("File not found", "NUL", 1004)},
+        {{"con.sq", "A.TXT"}, FILE_REPORT("File not found", "con.sq", 1004)},
+        {{"Aux", "A.TXT"}, FILE_REPORT("File not found", "Aux", 1004)},
+        {{"COM1", "A.TXT"}, FILE_REPORT("File not found", "COM1", 1004)},
+        {{"lpt9.txt", "A.TXT"}, FILE_REPORT("File not found", "lpt9.txt", 1004)},
+        {{"A.SQ", "NUL"}, FILE_REPORT("Device full", "NUL", 1003)},
+        {{"A.SQ", "nul.txt"}, FILE_REPORT("Device full", "nul.txt", 1003)},
+        {{"A.SQ", "PRN"}, FILE_REPORT("Device full", "PRN", 1003)},
+        {{"A.SQ", "Com3.Txt"}, FILE_REPORT("Device full", "Com3.Txt", 1003)},
+        {{"A.SQ", "LPT1"}, FILE_REPORT("Device full", "LPT1", 1003)},
+        {{"A.SQ", "CON.X"}, FILE_REPORT("Device full", "CON.X", 1003)},
+    };
+    const BYTES squeezed = SQUEEZE(TEXT, "N"), kept = AS_BYTES("kept");
+    for (bool files_there : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1] + (files_there ? ", a file of the name there" : ""));
+            SCRATCH_DIRECTORY directory;
+            directory.PUT("A.SQ", squeezed);
+            const std::string& device = c.arguments[0] == "A.SQ" ? c.arguments[1] : c.arguments[0];
+            if (files_there) directory.PUT(device, device == c.arguments[0] ? squeezed : kept);
+            EXPECT_RUN(RUN_PROGRAM(directory, c.arguments), c.console, 1);
+            std::vector<std::string> names = {"A.SQ"};
+            if (files_there) names.push_back(device);
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(directory.NAMES(), names);
+            if (files_there) {
+                EXPECT_EQ(directory.GET(device), device == c.arguments[0] ? squeezed : kept);
+            }
+        }
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 // The two names from the command text or asked at the console, answers given
-// on standard input through a pipe.
+// on standard input through a pipe. On POSIX the command text is formed from
+// the arguments; on Windows it is the command line as Windows keeps it, which
+// for a program started under Wine is the arguments joined by blanks, each
+// that holds a blank or a tab in quotes.
 #include <gtest/gtest.h>
 
 #include "tests/cli/expect_run.h"
@@ -17,6 +20,8 @@ struct PARAMETER_CASE {
     std::string answers;
     std::string console;
     const char* output; // the file that then holds the restored text, or nullptr
+    FOR_HOSTS hosts = FOR_HOSTS::BOTH;
+    const char* reason = "";
 };
 
 const std::string CONSOLE_ENDED = FILE_REPORT("Operation", "USER", 1107);
@@ -24,6 +29,7 @@ const std::string CONSOLE_ENDED = FILE_REPORT("Operation", "USER", 1107);
 const std::string EMPTY_OUTPUT_NAME = FILE_REPORT("File name", "", 1005);
 
 void EXPECT_PARAMETERS(const PARAMETER_CASE& c) {
+    if (!RUNS_HERE(c.hosts, c.label, c.reason)) return;
     SCOPED_TRACE(c.label);
     SCRATCH_DIRECTORY directory;
     BYTES squeezed = SQUEEZE(TEXT, "P");
@@ -47,12 +53,20 @@ TEST(Parameters, NamesComeFromTheCommandTextByPosition) {
         {"two words", {"A.SQ", "A.TXT"}, "", RESTORED, "A.TXT"},
         {"three words", {"A.SQ", "A.TXT", "EXTRA"}, "", RESTORED, "A.TXT"},
         {"a comma ends a name and is not consumed", {"A.SQ,A.TXT"}, "", EMPTY_OUTPUT_NAME, nullptr},
-        {"tabs and form feeds separate", {"\tA.SQ", "\f\f", "\t A.TXT"}, "", RESTORED, "A.TXT"},
-        {"an argument holding a blank", {"A.SQ A.TXT"}, "", RESTORED, "A.TXT"},
+        {"tabs and form feeds separate", {"\tA.SQ", "\f\f", "\t A.TXT"}, "", RESTORED, "A.TXT", FOR_HOSTS::POSIX,
+         "the command text of the arguments (Windows quotes an argument that holds a tab)"},
+        {"form feeds separate", {"\fA.SQ", "\f\f", "\f\fA.TXT"}, "", RESTORED, "A.TXT"},
+        {"an argument holding a blank", {"A.SQ A.TXT"}, "", RESTORED, "A.TXT", FOR_HOSTS::POSIX,
+         "the command text of the arguments"},
+        {"an argument holding a blank comes quoted, the quote a name character", {"A.SQ A.TXT"}, "",
+         FILE_REPORT("File not found", "\"A.SQ", 1004), nullptr, FOR_HOSTS::WINDOWS},
         {"case is kept", {"a.sqz", "b.Txt"}, "", RESTORED, "b.Txt"},
         {"a tilde ends a name", {"A.SQ~B"}, "", EMPTY_OUTPUT_NAME, nullptr},
         {"0x7F ends a name", {"A.SQ\x7F" "B"}, "", EMPTY_OUTPUT_NAME, nullptr},
         {"a byte from 0x80 up ends a name", {"A.SQ\xE9" "B"}, "", EMPTY_OUTPUT_NAME, nullptr},
+        {"a letter from 0x80 up of the code page ends a name", {"A.SQ\u00E9" "B"}, "", EMPTY_OUTPUT_NAME, nullptr},
+        {"a letter outside the code page, a look-alike of A, ends a name", {"A.SQ\uFF21" "B"}, "", EMPTY_OUTPUT_NAME,
+         nullptr},
         {"a tilde after blanks gives an empty name", {"A.SQ", "~B"}, "", EMPTY_OUTPUT_NAME, nullptr},
         {"128 characters behind the first", {"A.SQ", "A.TXT", std::string(117, 'x')}, "", RESTORED, "A.TXT"},
         {"129 characters count as none", {"A.SQ", "A.TXT", std::string(118, 'x')}, "A.SQ\nB.TXT\n",

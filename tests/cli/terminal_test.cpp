@@ -2,7 +2,9 @@
 // sent to it, and the screen is read. The terminal's echo and editing show the
 // answer, Enter leads to the start of the next line with no blank line, and
 // the terminal's settings are the same afterwards, also when the run stops.
-// Without tmux the tests are skipped; every wait ends after ten seconds.
+// A Windows program runs there under Wine, whose console reads the keys from
+// the terminal. Without tmux the tests are skipped; every wait ends after ten
+// seconds.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,7 +37,7 @@ struct TERMINAL {
     const SCRATCH_DIRECTORY& directory;
 
     explicit TERMINAL(const SCRATCH_DIRECTORY& in) : directory(in) {
-        directory.PUT("pane.sh", AS_BYTES("trap true INT\nstty -g > ../before.stty\n" + std::string(SQRESTORE_PROGRAM) +
+        directory.PUT("pane.sh", AS_BYTES("trap true INT\nstty -g > ../before.stty\n" + PROGRAM_SHELL_COMMAND(SQRESTORE_PROGRAM) +
                                           "\necho \"[exit $?]\"\nstty -g > ../after.stty\nsleep 60\n"));
         std::system(("tmux -L " + server + " new-session -d -x 100 -y 20 -c " + directory.FULL_NAME("RUN") +
                      " bash ../pane.sh")
@@ -120,14 +122,21 @@ TEST_F(Terminal, OneAnswerMayHoldBothNames) {
     EXPECT_EQ(directory.GET("RUN/B.TXT"), AS_BYTES("typed\n\x1A"));
 }
 
+// The end of the terminal's input (^D) stops the run at the prompt; a
+// console of Windows has no end, and there a name that reaches no file stops
+// it. An interrupt ends the run at once, by SIGINT, and on Windows by the
+// status with which Windows ends a process on Ctrl-C (STATUS_CONTROL_C_EXIT,
+// of which Wine gives the low byte).
 TEST_F(Terminal, TheSettingsComeBackWhenTheRunStops) {
     TERMINAL_DIRECTORY directory;
     {
         TERMINAL terminal(directory);
         terminal.SCREEN_WITH("IN_FILE:");
-        terminal.TYPE("C-d");
+        terminal.TYPE(TESTED_ON_WINDOWS ? "'NONE.SQ B.TXT' Enter" : "C-d");
         std::string screen = terminal.SCREEN_WITH("[exit");
-        EXPECT_EQ(SHOWN(screen).substr(0, 65), "IN_FILE:\n? Error: Operation error in file USER\n  Error Code 1107\n");
+        EXPECT_EQ(SHOWN(screen).substr(0, TESTED_ON_WINDOWS ? 87 : 65),
+                  TESTED_ON_WINDOWS ? "IN_FILE: NONE.SQ B.TXT\n? Error: File not found error in file NONE.SQ\n  Error Code 1004\n"
+                                    : "IN_FILE:\n? Error: Operation error in file USER\n  Error Code 1107\n");
         EXPECT_NE(screen.find("[exit 1]"), std::string::npos);
         ASSERT_TRUE(APPEARS(directory, "after.stty"));
         EXPECT_TRUE(directory.SETTINGS_KEPT());
@@ -139,7 +148,8 @@ TEST_F(Terminal, TheSettingsComeBackWhenTheRunStops) {
     terminal.SCREEN_WITH("A.S");
     terminal.TYPE("C-c");
     std::string screen = terminal.SCREEN_WITH("[exit");
-    EXPECT_NE(screen.find("IN_FILE: A.S[exit 130]"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(TESTED_ON_WINDOWS ? "IN_FILE: A.S[exit 58]" : "IN_FILE: A.S[exit 130]"), std::string::npos)
+        << screen;
     ASSERT_TRUE(APPEARS(directory, "after.stty"));
     EXPECT_TRUE(directory.SETTINGS_KEPT());
 }

@@ -31,6 +31,12 @@ inline void EXPECT_EXTRACT(const RUN_RESULT& result, const std::string& out, con
     EXPECT_EQ(result.status, status);
 }
 
+// A name in a directory as messages show it: the directory, the host's
+// separator ("/", on Windows "\\") and the name.
+inline std::string IN_DIRECTORY(const std::string& directory, const std::string& name) {
+    return directory + (TESTED_ON_WINDOWS ? "\\" : "/") + name;
+}
+
 // The line of a problem with one FILE.
 inline std::string PROBLEM_LINE(const std::string& file, const std::string& what) {
     return "sqextract: " + file + ": " + what + "\n";

@@ -1,8 +1,8 @@
 // What a run leaves in the output directory: an existing name is never
 // replaced without -f, nor an input of the run even with it, and no link is
 // followed; a file that fails leaves nothing (with --keep-broken, what was
-// restored of it), also when the disk takes no more; inputs and directories
-// that cannot be used.
+// restored of it), also when the disk takes no more (a file-size limit, a
+// full disk); inputs and directories that cannot be used.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 const BYTES TEXT = RANDOM_BYTES(3000, 21, 40);
 const BYTES SQUEEZED = SQUEEZE(TEXT, "X.TXT");
 const BYTES OLD = AS_BYTES("a file that must stay as it is");
-const std::string EXISTS = PROBLEM_LINE("A.SQ", "out/X.TXT exists, not replaced (-f replaces it)");
+const std::string OUT_X = IN_DIRECTORY("out", "X.TXT");
+const std::string EXISTS = PROBLEM_LINE("A.SQ", OUT_X + " exists, not replaced (-f replaces it)");
 
 // The scratch directory holds A.SQ, OUTSIDE and the output directory out/.
 struct OUTPUT_DIRECTORY : SCRATCH_DIRECTORY {
@@ -43,15 +44,17 @@ TEST(Files, AnExistingNameIsNotReplacedWithoutF) {
         void (*make)(const OUTPUT_DIRECTORY&);
         std::string replaced_err; // with -f
         bool replaced;            // with -f, X.TXT is then the restored file
+        FOR_HOSTS hosts;
     } cases[] = {
-        {"a file", [](const OUTPUT_DIRECTORY& d) { d.PUT("out/X.TXT", OLD); }, "", true},
-        {"a link to a file outside", [](const OUTPUT_DIRECTORY& d) { fs::create_symlink("../OUTSIDE", d.FULL_NAME("out/X.TXT")); }, "", true},
-        {"a link to nothing", [](const OUTPUT_DIRECTORY& d) { fs::create_symlink("../NONE", d.FULL_NAME("out/X.TXT")); }, "", true},
+        {"a file", [](const OUTPUT_DIRECTORY& d) { d.PUT("out/X.TXT", OLD); }, "", true, FOR_HOSTS::BOTH},
+        {"a link to a file outside", [](const OUTPUT_DIRECTORY& d) { fs::create_symlink("../OUTSIDE", d.FULL_NAME("out/X.TXT")); }, "", true, FOR_HOSTS::POSIX},
+        {"a link to nothing", [](const OUTPUT_DIRECTORY& d) { fs::create_symlink("../NONE", d.FULL_NAME("out/X.TXT")); }, "", true, FOR_HOSTS::POSIX},
         {"a directory", [](const OUTPUT_DIRECTORY& d) { fs::create_directory(d.FULL_NAME("out/X.TXT")); },
-         PROBLEM_LINE("A.SQ", "cannot create out/X.TXT: Is a directory"), false},
+         PROBLEM_LINE("A.SQ", "cannot create " + OUT_X + ": Is a directory"), false, FOR_HOSTS::BOTH},
     };
     for (const auto& c : cases)
         for (bool replace : {false, true}) {
+            if (!RUNS_HERE(c.hosts, c.label, "symbolic links")) break;
             SCOPED_TRACE(std::string(c.label) + (replace ? " with -f" : ""));
             OUTPUT_DIRECTORY directory;
             c.make(directory);
@@ -82,7 +85,7 @@ TEST(Files, TwoInputsOfOneNameReplaceOnlyWithF) {
         std::vector<std::string> arguments = {"-d", "out", "A.SQ", "B.SQ"};
         if (replace) arguments.push_back("-f");
         EXPECT_EXTRACT(RUN_SQEXTRACT(directory, arguments), "",
-                       replace ? "" : PROBLEM_LINE("B.SQ", "out/X.TXT exists, not replaced (-f replaces it)"),
+                       replace ? "" : PROBLEM_LINE("B.SQ", OUT_X + " exists, not replaced (-f replaces it)"),
                        replace ? 0 : 1);
         EXPECT_EQ(directory.OUT_NAMES(), std::vector<std::string>{"X.TXT"});
         EXPECT_EQ(directory.GET("out/X.TXT"), replace ? other : TEXT);
@@ -159,6 +162,7 @@ TEST(Files, AFailingFileLeavesNothingOrWhatWasRestored) {
 // A real file-size limit, with the default action of SIGXFSZ as a shell
 // leaves it: the write fails, and the run says so and goes on.
 TEST(Files, AnOutputThatCannotGrowLeavesNothing) {
+    SKIP_ON_WINDOWS("a file-size limit, which Windows sets no process");
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep ? "--keep-broken" : "");
         OUTPUT_DIRECTORY directory;
@@ -181,6 +185,41 @@ TEST(Files, AnOutputThatCannotGrowLeavesNothing) {
     }
 }
 
+// The files that permission bits keep an unprivileged user from are the
+// POSIX host's; on Windows the run names only the others, as itself.
+// The output directory is a file system of its own with room for 65,536
+// bytes: the restore that does not fit leaves nothing, so the next file has
+// room again; with --keep-broken it keeps the 65,536 bytes, and the next has
+// no room for a byte of its own.
+TEST(Files, AFullDiskLeavesNothing) {
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "--keep-broken" : "");
+        OUTPUT_DIRECTORY directory;
+        const BYTES big = RANDOM_BYTES(200000, 22);
+        directory.PUT("BIG.SQ", SQUEEZE(big, "X.TXT"));
+        directory.PUT("SMALL.SQ", SQUEEZE(AS_BYTES("fits"), "SMALL"));
+        SMALL_DISK disk(directory.FULL_NAME("out"), 65536);
+        if (!disk.mounted) GTEST_SKIP() << "a full disk needs a file system of its own, which only root may mount";
+        std::vector<std::string> arguments = {"-d", "out", "BIG.SQ", "SMALL.SQ"};
+        if (keep) arguments.push_back("--keep-broken");
+        const std::string full = ": No space left on device";
+        EXPECT_EXTRACT(RUN_SQEXTRACT(directory, arguments), "",
+                       PROBLEM_LINE("BIG.SQ", "cannot write " + OUT_X + full +
+                                                  (keep ? "; 65536 bytes kept as " + OUT_X : "")) +
+                           (keep ? PROBLEM_LINE("SMALL.SQ", "cannot write " + IN_DIRECTORY("out", "SMALL") + full +
+                                                                "; 0 bytes kept as " + IN_DIRECTORY("out", "SMALL"))
+                                 : ""),
+                       1);
+        const std::vector<std::string> names = keep ? std::vector<std::string>{"SMALL", "X.TXT"}
+                                                    : std::vector<std::string>{"SMALL"};
+        EXPECT_EQ(directory.OUT_NAMES(), names);
+        EXPECT_EQ(directory.GET("out/SMALL"), keep ? BYTES{} : AS_BYTES("fits"));
+        if (keep) {
+            EXPECT_EQ(directory.GET("out/X.TXT"), BYTES(big.begin(), big.begin() + 65536));
+        }
+    }
+}
+
 TEST(Files, InputsAndDirectoriesThatCannotBeUsed) {
     SCRATCH_DIRECTORY directory;
     ASSERT_EQ(chmod(directory.path.c_str(), 0755), 0);
@@ -190,14 +229,19 @@ TEST(Files, InputsAndDirectoriesThatCannotBeUsed) {
     fs::create_directory(directory.FULL_NAME("dir.sq"));
     ASSERT_EQ(chmod(directory.FULL_NAME("LOCKED.SQ").c_str(), 0), 0);
     ASSERT_EQ(chmod(directory.FULL_NAME("ro").c_str(), 0555), 0);
-    RUN_OPTIONS unprivileged;
-    unprivileged.unprivileged = true;
-    EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-d", "ro", "A.SQ", "LOCKED.SQ", "NONE.SQ", "dir.sq"}, unprivileged), "",
-                   PROBLEM_LINE("A.SQ", "cannot create a temporary file in ro: Permission denied") +
-                       PROBLEM_LINE("LOCKED.SQ", "cannot open: Permission denied") +
-                       PROBLEM_LINE("NONE.SQ", "cannot open: No such file or directory") +
-                       PROBLEM_LINE("dir.sq", "cannot read: Is a directory"),
-                   1);
+    const std::string others = PROBLEM_LINE("NONE.SQ", "cannot open: No such file or directory") +
+                               PROBLEM_LINE("dir.sq", "cannot read: Is a directory");
+    if (RUNS_HERE(FOR_HOSTS::POSIX, "a directory and an input that may not be used", "permission bits")) {
+        RUN_OPTIONS unprivileged;
+        unprivileged.unprivileged = true;
+        EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-d", "ro", "A.SQ", "LOCKED.SQ", "NONE.SQ", "dir.sq"}, unprivileged),
+                       "",
+                       PROBLEM_LINE("A.SQ", "cannot create a temporary file in ro: Permission denied") +
+                           PROBLEM_LINE("LOCKED.SQ", "cannot open: Permission denied") + others,
+                       1);
+    } else {
+        EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-d", "ro", "NONE.SQ", "dir.sq"}), "", others, 1);
+    }
     EXPECT_EQ(fs::directory_iterator(directory.FULL_NAME("ro")), fs::directory_iterator());
     EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-d", "none", "A.SQ"}), "",
                    "sqextract: none: cannot open the directory: No such file or directory\n", 1);

@@ -29,6 +29,8 @@ TEST(Restore, EachFileTakesItsStoredNameMadeSafe) {
         {"lower case", "READ.ME", {"-L"}, "G.SQ", "read.me"},
         {"nothing left: the input without .sq", " . ", {}, "NOTES.sq", "NOTES"},
         {"nothing left: the input with .out", "", {}, "NOTES.TQT", "NOTES.TQT.out"},
+        {"nothing left: an input named in any characters", "", {}, "\u0416\u0443\u043A \u0142\u00F3d\u017A.sq",
+         "\u0416\u0443\u043A \u0142\u00F3d\u017A"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -43,6 +45,44 @@ TEST(Restore, EachFileTakesItsStoredNameMadeSafe) {
         EXPECT_EQ(directory.NAMES(), names);
         EXPECT_EQ(directory.GET(c.restored), TEXT) << "exactly the original: no 26 added";
         EXPECT_EQ(directory.GET(c.input), squeezed);
+    }
+}
+
+// What the host's file names cannot hold: on Windows the characters
+// < > " | ? * are dropped, and a device name gets a "_" in front; on POSIX
+// every such name is a plain file name.
+TEST(Restore, StoredNamesThatTheHostsFileNamesCannotHold) {
+    const struct {
+        std::string stored;
+        bool lower_case;
+        const char* posix;
+        const char* windows;
+    } cases[] = {
+        {"A<B>C\"D|E?F*G.TXT", false, "A<B>C\"D|E?F*G.TXT", "ABCDEFG.TXT"},
+        {"?README.*", false, "?README.*", "README"},
+        {"*", false, "*", "NOTES"},
+        {"CON", false, "CON", "_CON"},
+        {"nul.txt", false, "nul.txt", "_nul.txt"},
+        {"Com1.Dat", false, "Com1.Dat", "_Com1.Dat"},
+        {"LPT9", true, "lpt9", "_lpt9"},
+        {"AUX .TXT", false, "AUX .TXT", "_AUX .TXT"},
+        {"PRN?", false, "PRN?", "_PRN"},
+        {"COM10.TXT", false, "COM10.TXT", "COM10.TXT"},
+        {"CONSOLE.LOG", false, "CONSOLE.LOG", "CONSOLE.LOG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SCRATCH_DIRECTORY directory;
+        directory.PUT("NOTES.SQ", SQUEEZE(TEXT, c.stored));
+        std::vector<std::string> arguments = {"-v", "NOTES.SQ"};
+        if (c.lower_case) arguments.insert(arguments.begin(), "-L");
+        const std::string name = TESTED_ON_WINDOWS ? c.windows : c.posix;
+        EXPECT_EXTRACT(RUN_SQEXTRACT(directory, arguments), "",
+                       "NOTES.SQ -> " + name + ": " + std::to_string(TEXT.size()) + " bytes, checksum ok\n", 0);
+        std::vector<std::string> names = {"NOTES.SQ", name};
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(directory.NAMES(), names);
+        EXPECT_EQ(directory.GET(name), TEXT);
     }
 }
 
@@ -65,6 +105,32 @@ TEST(Restore, ManyFilesFromPathsIntoADirectory) {
     EXPECT_EQ(FIRST_DIFFERENCE(directory.GET("out/TWO.BIN"), two), "");
     EXPECT_EQ(directory.GET("out/THREE"), three);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.FULL_NAME("out")), {}), 3);
+}
+
+// A FILE with a wildcard is the shell's to expand on POSIX: given as it is,
+// it names no file. On Windows, where programs expand their own, it stands
+// for the names that it matches, in order, with its folder in front; one
+// that matches none stays as it is.
+TEST(Restore, AWildcardInAFile) {
+    SCRATCH_DIRECTORY directory;
+    std::filesystem::create_directories(directory.FULL_NAME("in"));
+    std::filesystem::create_directory(directory.FULL_NAME("out"));
+    directory.PUT("in/B.SQ", SQUEEZE(AS_BYTES("bee"), "B.TXT"));
+    directory.PUT("in/A.SQ", SQUEEZE(AS_BYTES("a"), "A.TXT"));
+    directory.PUT("in/C.TXT", AS_BYTES("not matched"));
+    const std::string none = PROBLEM_LINE("none*.SQ", "cannot open: No such file or directory");
+    RUN_RESULT result = RUN_SQEXTRACT(directory, {"-v", "-d", "out/", "in/*.SQ", "none*.SQ"});
+    if (TESTED_ON_WINDOWS) {
+        EXPECT_EXTRACT(result, "",
+                       "in/A.SQ -> out/A.TXT: 1 bytes, checksum ok\n"
+                       "in/B.SQ -> out/B.TXT: 3 bytes, checksum ok\n" + none,
+                       1);
+        EXPECT_EQ(directory.GET("out/A.TXT"), AS_BYTES("a"));
+        EXPECT_EQ(directory.GET("out/B.TXT"), AS_BYTES("bee"));
+    } else {
+        EXPECT_EXTRACT(result, "", PROBLEM_LINE("in/*.SQ", "cannot open: No such file or directory") + none, 1);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.FULL_NAME("out")), {}), 0);
+    }
 }
 
 BYTES STAMPED(const BYTES& squeezed, uint16_t date, uint16_t time, int check_off = 0) {

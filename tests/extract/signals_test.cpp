@@ -7,6 +7,12 @@
 // what the run had finished. The built program makes its temporary file
 // without a name where the file system allows; a run of the same code in a
 // child of this process makes the named one that other file systems get.
+// On Windows, whose temporary file is always named and marked for removal
+// until it is kept, SIGINT is what Wine turns into the console's Ctrl-C
+// event, which ends the run with the status with which Windows ends a
+// process on Ctrl-C (STATUS_CONTROL_C_EXIT, of which Wine gives the low
+// byte); a hang-up or a termination ends Wine itself, as a process is ended
+// from outside, and the system removes the temporary file then too.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,6 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int CONTROL_C_EXIT_STATUS = 0xC000013A & 0xFF;
+
 struct HELD_RUN {
     pid_t child;
     int input; // the pipe to its standard input
@@ -37,8 +45,9 @@ HELD_RUN START_HELD(const SCRATCH_DIRECTORY& directory, const SCRATCH_DIRECTORY&
                     const std::vector<std::string>& arguments, bool named_temporary) {
     int input[2];
     if (pipe(input) != 0) throw std::runtime_error("cannot make a pipe");
-    std::vector<char*> argv = {const_cast<char*>(SQEXTRACT_PROGRAM)};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    std::vector<std::string> command = PROGRAM_COMMAND(SQEXTRACT_PROGRAM, arguments);
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
     std::string errors = logs.FULL_NAME("ERRORS");
     pid_t child = fork();
@@ -53,7 +62,8 @@ HELD_RUN START_HELD(const SCRATCH_DIRECTORY& directory, const SCRATCH_DIRECTORY&
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         if (chdir(directory.path.c_str()) != 0) _exit(127);
-        if (!named_temporary) execv(SQEXTRACT_PROGRAM, argv.data());
+        SET_PROGRAM_ENVIRONMENT();
+        if (!named_temporary) execv(command[0].c_str(), argv.data());
         HOST_UNNAMED_TEMPORARIES = false;
         _exit(SQEXTRACT(int(argv.size()) - 2, argv.data() + 1));
     }
@@ -85,6 +95,9 @@ TEST(Signals, ARunEndedByASignalLeavesNoTemporaryFile) {
     const BYTES held = SQUEEZE(RANDOM_BYTES(400000, 41, 60), "HELD.TXT");
     for (int signal_number : {SIGHUP, SIGINT, SIGTERM})
         for (bool named : {false, true}) {
+            if (named && !RUNS_HERE(FOR_HOSTS::POSIX, "a named temporary file made by this machine's code",
+                                    "the code of this build, run inside a child of the test"))
+                continue;
             bool keep = signal_number == SIGTERM;
             SCOPED_TRACE(std::string(strsignal(signal_number)) + (named ? ", a named temporary file" : "") +
                          (keep ? ", --keep-broken" : ""));
@@ -103,7 +116,10 @@ TEST(Signals, ARunEndedByASignalLeavesNoTemporaryFile) {
             waitpid(run.child, &status, 0);
             close(run.input);
             ASSERT_TRUE(temporary_seen);
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
+            if (TESTED_ON_WINDOWS && signal_number == SIGINT)
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == CONTROL_C_EXIT_STATUS) << "status " << status;
+            else
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
             EXPECT_EQ(NAMES_IN(directory.FULL_NAME("out")), (std::vector<std::string>{"FIRST.TXT", "OLD"}));
             EXPECT_EQ(directory.GET("out/OLD"), old);
             EXPECT_EQ(directory.GET("out/FIRST.TXT"), first);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +60,15 @@ std::vector<std::string> SCRATCH_DIRECTORY::NAMES() const {
     return names;
 }
 
+SMALL_DISK::SMALL_DISK(const std::string& on, size_t bytes) : path(on) {
+    std::string options = "size=" + std::to_string((bytes + DISK_PAGE - 1) / DISK_PAGE * DISK_PAGE) + ",mode=0777";
+    mounted = mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+SMALL_DISK::~SMALL_DISK() {
+    if (mounted) umount2(path.c_str(), MNT_DETACH);
+}
+
 namespace {
 
 void SET_LIMIT(int resource, long long limit) {
@@ -75,8 +86,9 @@ void SET_LIMIT(int resource, long long limit) {
     for (int descriptor : {input[0], input[1], out[0], out[1], err[0], err[1]}) close(descriptor);
     // Opened before the privileges go, so that no folder on the way to the
     // build need be open to the unprivileged user.
-    std::string program = options.program.empty() ? SQRESTORE_PROGRAM : options.program;
-    int program_file = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+    std::vector<std::string> command =
+        PROGRAM_COMMAND(options.program.empty() ? SQRESTORE_PROGRAM : options.program, arguments);
+    int program_file = open(command[0].c_str(), O_RDONLY | O_CLOEXEC);
     // The default action of every signal, none blocked, as a shell starts a
     // program, whatever this process does; a shell's `trap '' PIPE` ignores
     // SIGPIPE for the programs it starts.
@@ -101,10 +113,11 @@ void SET_LIMIT(int resource, long long limit) {
         (setgroups(0, nullptr) != 0 || setgid(UNPRIVILEGED_ID) != 0 || setuid(UNPRIVILEGED_ID) != 0))
         _exit(127);
     std::vector<char*> argv;
-    argv.push_back(program.data());
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (std::string& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
-    fexecve(program_file, argv.data(), environ);
+    SET_PROGRAM_ENVIRONMENT();
+    if (TESTED_ON_WINDOWS) execv(command[0].c_str(), argv.data()); // wine is a script, which fexecve cannot run
+    else fexecve(program_file, argv.data(), environ);
     _exit(127);
 }
 
@@ -139,6 +152,35 @@ void EXCHANGE(int input, int out, int err, const std::string& feed, RUN_RESULT& 
 }
 
 } // namespace
+
+bool RUNS_HERE(FOR_HOSTS hosts, const std::string& label, const char* reason) {
+    bool here = hosts == FOR_HOSTS::BOTH || (hosts == FOR_HOSTS::WINDOWS) == TESTED_ON_WINDOWS;
+    if (!here)
+        std::printf("[ SKIPPED  ] %s: a rule of the %s host%s%s\n", label.c_str(),
+                    hosts == FOR_HOSTS::POSIX ? "POSIX" : "Windows", *reason ? ": " : "", reason);
+    return here;
+}
+
+std::vector<std::string> PROGRAM_COMMAND(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<std::string> command;
+    if (TESTED_ON_WINDOWS) command.push_back(SQRESTORE_EMULATOR);
+    command.push_back(program);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
+std::string PROGRAM_SHELL_COMMAND(const std::string& program) {
+    if (!TESTED_ON_WINDOWS) return program;
+    return "WINEPREFIX='" + std::string(SQRESTORE_WINE_PREFIX) + "' WINEDEBUG=-all LC_ALL=C.UTF-8 '" +
+           SQRESTORE_EMULATOR + "' '" + program + "'";
+}
+
+void SET_PROGRAM_ENVIRONMENT() {
+    if (!TESTED_ON_WINDOWS) return;
+    setenv("WINEPREFIX", SQRESTORE_WINE_PREFIX, 1);
+    setenv("WINEDEBUG", "-all", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+}
 
 RUN_RESULT RUN_PROGRAM(const SCRATCH_DIRECTORY& directory, const std::vector<std::string>& arguments,
                        const RUN_OPTIONS& options) {

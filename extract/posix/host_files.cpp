@@ -166,6 +166,18 @@ bool NAME_UNNAMED() {
 
 } // namespace
 
+HOST_ARGUMENTS HOST_READ_ARGUMENTS(int argc, char** argv) { return {argc - 1, argv + 1}; }
+
+bool HOST_PATH_SEPARATOR(char c) { return c == '/'; }
+
+std::string HOST_JOINED_PATH(const std::string& directory, const std::string& name) {
+    return directory + (!directory.empty() && directory.back() == '/' ? "" : "/") + name;
+}
+
+bool HOST_NAME_MAY_HOLD(uint8_t) { return true; }
+
+bool HOST_RESERVED_NAME(std::string_view) { return false; }
+
 std::string HOST_PROBLEM() { return std::strerror(LAST_ERROR); }
 
 bool HOST_OPEN_INPUT(const std::string& path, HOST_HANDLE& input) {
@@ -183,6 +195,10 @@ long HOST_READ(HOST_HANDLE& input, uint8_t* into, size_t room) {
     }
     if (n < 0) FAILED();
     return long(n);
+}
+
+void HOST_WRITE_TEXT(const HOST_HANDLE& output, const std::string& text) {
+    HOST_WRITE(output, text.data(), text.size());
 }
 
 void HOST_CLOSE_INPUT(HOST_HANDLE& input) {

@@ -1,6 +1,6 @@
-// The start of the process, and the command text of the run, formed from the
-// arguments that the host hands over already split: each argument behind one
-// blank, as in a DOS command tail.
+// The start of the process over POSIX, and the command text of the run, formed
+// from the arguments that the host hands over already split: each argument
+// behind one blank, as in a DOS command tail.
 #include "platform/process.h"
 
 #include <csignal>

@@ -1,4 +1,4 @@
-// The host's file calls over POSIX.
+// The host's file calls over POSIX. A host file is a descriptor.
 #include "platform/host_files.h"
 
 #include <cerrno>
@@ -16,6 +16,8 @@ template <typename CALL> auto UNINTERRUPTED(CALL call) {
     return result;
 }
 
+int DESCRIPTOR(HOST_FILE file) { return int(file); }
+
 } // namespace
 
 HOST_FILE HOST_OPEN(const char* name, HOST_ACCESS access) {
@@ -24,23 +26,25 @@ HOST_FILE HOST_OPEN(const char* name, HOST_ACCESS access) {
 }
 
 int64_t HOST_READ_AT(HOST_FILE file, uint8_t* into, size_t count, uint64_t offset) {
-    return UNINTERRUPTED([&] { return pread(file, into, count, off_t(offset)); });
+    return UNINTERRUPTED([&] { return pread(DESCRIPTOR(file), into, count, off_t(offset)); });
 }
 
 int64_t HOST_WRITE_AT(HOST_FILE file, const uint8_t* from, size_t count, uint64_t offset) {
-    return UNINTERRUPTED([&] { return pwrite(file, from, count, off_t(offset)); });
+    return UNINTERRUPTED([&] { return pwrite(DESCRIPTOR(file), from, count, off_t(offset)); });
 }
 
 bool HOST_RESERVE(HOST_FILE file, uint64_t offset, uint64_t length) {
-    return UNINTERRUPTED([&] { return fallocate(file, FALLOC_FL_KEEP_SIZE, off_t(offset), off_t(length)); }) == 0;
+    return UNINTERRUPTED([&] {
+               return fallocate(DESCRIPTOR(file), FALLOC_FL_KEEP_SIZE, off_t(offset), off_t(length));
+           }) == 0;
 }
 
 bool HOST_SET_LENGTH(HOST_FILE file, uint64_t length) {
-    return UNINTERRUPTED([&] { return ftruncate(file, off_t(length)); }) == 0;
+    return UNINTERRUPTED([&] { return ftruncate(DESCRIPTOR(file), off_t(length)); }) == 0;
 }
 
 // A close is not made again: the descriptor is gone whatever it answers.
-bool HOST_CLOSE(HOST_FILE file) { return close(file) == 0; }
+bool HOST_CLOSE(HOST_FILE file) { return close(DESCRIPTOR(file)) == 0; }
 
 uint64_t HOST_FILE_SIZE_LIMIT() {
     struct rlimit limit;

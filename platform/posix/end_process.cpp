@@ -1,5 +1,5 @@
-// The end of the process for the program's build: what standard output still
-// holds is written, then the process ends at once.
+// The end of the process for the program's build over POSIX: what standard
+// output still holds is written, then the process ends at once.
 #include <unistd.h>
 
 #include "platform/dos_console.h"

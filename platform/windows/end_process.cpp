@@ -1,0 +1,11 @@
+// The end of the process for the program's build over Windows: what standard
+// output still holds is written, then the process ends.
+#include <windows.h>
+
+#include "platform/dos_console.h"
+#include "platform/process.h"
+
+void DOS_END_PROCESS(uint8_t status) {
+    DOS_FLUSH_STANDARD_OUTPUT();
+    ExitProcess(status);
+}
