@@ -32,13 +32,14 @@ int PANES = 0;
 
 // One tmux server of its own, with one pane that runs the program from a shell
 // that notes the terminal's settings before and after it and its exit status.
+// The settings after it get their name once they are written whole.
 struct TERMINAL {
     std::string server = "sqrestore-test-" + std::to_string(getpid()) + "-" + std::to_string(++PANES);
     const SCRATCH_DIRECTORY& directory;
 
     explicit TERMINAL(const SCRATCH_DIRECTORY& in) : directory(in) {
         directory.PUT("pane.sh", AS_BYTES("trap true INT\nstty -g > ../before.stty\n" + PROGRAM_SHELL_COMMAND(SQRESTORE_PROGRAM) +
-                                          "\necho \"[exit $?]\"\nstty -g > ../after.stty\nsleep 60\n"));
+                                          "\necho \"[exit $?]\"\nstty -g > ../after.part && mv ../after.part ../after.stty\nsleep 60\n"));
         std::system(("tmux -L " + server + " new-session -d -x 100 -y 20 -c " + directory.FULL_NAME("RUN") +
                      " bash ../pane.sh")
                         .c_str());
@@ -89,7 +90,12 @@ struct TERMINAL_DIRECTORY : SCRATCH_DIRECTORY {
         std::system(("mkdir " + FULL_NAME("RUN")).c_str());
         PUT("RUN/A.SQ", SQUEEZE(AS_BYTES("typed\n"), "TYPED.TXT"));
     }
-    bool SETTINGS_KEPT() const { return HAS("before.stty") && GET("before.stty") == GET("after.stty"); }
+    // The terminal's settings before the run and after it, as stty gives them.
+    std::string SETTINGS(const std::string& when) const {
+        if (!HAS(when + ".stty")) return "none";
+        BYTES text = GET(when + ".stty");
+        return std::string(text.begin(), text.end());
+    }
 };
 
 TEST_F(Terminal, AnswersShowAsTypedWithBackspaceAndEachLineStartsAtTheMargin) {
@@ -107,7 +113,7 @@ TEST_F(Terminal, AnswersShowAsTypedWithBackspaceAndEachLineStartsAtTheMargin) {
                              "[exit 0]\n");
     EXPECT_EQ(directory.GET("RUN/OUT.TXT"), AS_BYTES("typed\n\x1A"));
     ASSERT_TRUE(APPEARS(directory, "after.stty"));
-    EXPECT_TRUE(directory.SETTINGS_KEPT());
+    EXPECT_EQ(directory.SETTINGS("after"), directory.SETTINGS("before"));
 }
 
 TEST_F(Terminal, OneAnswerMayHoldBothNames) {
@@ -139,7 +145,7 @@ TEST_F(Terminal, TheSettingsComeBackWhenTheRunStops) {
                                     : "IN_FILE:\n? Error: Operation error in file USER\n  Error Code 1107\n");
         EXPECT_NE(screen.find("[exit 1]"), std::string::npos);
         ASSERT_TRUE(APPEARS(directory, "after.stty"));
-        EXPECT_TRUE(directory.SETTINGS_KEPT());
+        EXPECT_EQ(directory.SETTINGS("after"), directory.SETTINGS("before"));
     }
     std::system(("rm " + directory.FULL_NAME("after.stty")).c_str());
     TERMINAL terminal(directory);
@@ -151,7 +157,7 @@ TEST_F(Terminal, TheSettingsComeBackWhenTheRunStops) {
     EXPECT_NE(screen.find(TESTED_ON_WINDOWS ? "IN_FILE: A.S[exit 58]" : "IN_FILE: A.S[exit 130]"), std::string::npos)
         << screen;
     ASSERT_TRUE(APPEARS(directory, "after.stty"));
-    EXPECT_TRUE(directory.SETTINGS_KEPT());
+    EXPECT_EQ(directory.SETTINGS("after"), directory.SETTINGS("before"));
 }
 
 } // namespace

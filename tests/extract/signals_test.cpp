@@ -12,7 +12,9 @@
 // event, which ends the run with the status with which Windows ends a
 // process on Ctrl-C (STATUS_CONTROL_C_EXIT, of which Wine gives the low
 // byte); a hang-up or a termination ends Wine itself, as a process is ended
-// from outside, and the system removes the temporary file then too.
+// from outside, and the system removes the temporary file then too. Wine's
+// server closes the handles of a process only after the process has ended,
+// so there the removal may come a moment after the wait for it returns.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -78,6 +80,17 @@ std::vector<std::string> NAMES_IN(const std::string& path) {
     return names;
 }
 
+// The names once they are the expected ones, or as they stand after five
+// seconds. A POSIX host has removed its temporary file when the process ends.
+std::vector<std::string> NAMES_SETTLED_IN(const std::string& path, const std::vector<std::string>& expected) {
+    std::vector<std::string> names = NAMES_IN(path);
+    for (int wait = 0; TESTED_ON_WINDOWS && names != expected && wait < 250; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        names = NAMES_IN(path);
+    }
+    return names;
+}
+
 // Until the process holds a file open in the directory, named or not.
 bool WAIT_FOR_A_FILE_IN(pid_t process, const std::string& directory) {
     std::string fds = "/proc/" + std::to_string(process) + "/fd";
@@ -120,7 +133,8 @@ TEST(Signals, ARunEndedByASignalLeavesNoTemporaryFile) {
                 EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == CONTROL_C_EXIT_STATUS) << "status " << status;
             else
                 EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
-            EXPECT_EQ(NAMES_IN(directory.FULL_NAME("out")), (std::vector<std::string>{"FIRST.TXT", "OLD"}));
+            const std::vector<std::string> left = {"FIRST.TXT", "OLD"};
+            EXPECT_EQ(NAMES_SETTLED_IN(directory.FULL_NAME("out"), left), left);
             EXPECT_EQ(directory.GET("out/OLD"), old);
             EXPECT_EQ(directory.GET("out/FIRST.TXT"), first);
             EXPECT_EQ(logs.GET("ERRORS"), BYTES{});
