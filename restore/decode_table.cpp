@@ -1,0 +1,113 @@
+// The tables of the fast path. FIRST_TABLE gives the first code of the next
+// TABLE_BITS bits, or the node that they lead to when the code is longer; a
+// longer code goes on from there one bit at a time, as DECODE_SYMBOL walks.
+#include "restore/decode_table.h"
+
+#include "restore/decode_tree.h"
+#include "restore/format.h"
+
+uint32_t WORDS_TABLE[1u << TABLE_BITS];
+int SHORTEST_CODE = 1;
+
+namespace {
+
+// From bit 0: the length of the first code (4 bits) and its symbol (9 bits);
+// or, with WALK_ON, the node that all TABLE_BITS bits lead to, in bits 4 to 11.
+uint16_t FIRST_TABLE[1u << TABLE_BITS];
+constexpr uint16_t WALK_ON = 1u << 15;
+constexpr int MOST_SYMBOLS = 3;
+
+// A leaf's symbol: its low eight bits, or END_VALUE for the end symbol.
+int LEAF_SYMBOL(int16_t child) {
+    uint16_t value = uint16_t(~child);
+    return value == END_SYMBOL ? END_VALUE : value & 0xFF;
+}
+
+// The walk of DECODE_SYMBOL from `node` over bits `at` up to `limit` of
+// `bits`: the leaf met, with `at` after its bit, or the node reached at `limit`.
+int16_t WALK(int16_t node, uint64_t bits, int& at, int limit) {
+    while (at < limit) {
+        const DECODE_NODE& entry = DECODE_TREE[node];
+        node = (bits >> at++) & 1 ? entry.child1 : entry.child0;
+        if (node < 0) break;
+    }
+    return node;
+}
+
+uint16_t FIRST_ENTRY(uint32_t index) {
+    int at = 0;
+    int16_t leaf = WALK(0, index, at, TABLE_BITS);
+    if (leaf >= 0) return uint16_t(WALK_ON | leaf << 4);
+    return uint16_t(LEAF_SYMBOL(leaf) << 4 | at);
+}
+
+uint32_t WORDS_ENTRY(uint32_t index) {
+    uint32_t symbols = 0;
+    int count = 0, used = 0, at = 0;
+    while (count < MOST_SYMBOLS) {
+        int16_t leaf = WALK(0, index, at, TABLE_BITS);
+        if (leaf >= 0 || LEAF_SYMBOL(leaf) == END_VALUE) break;
+        symbols |= uint32_t(LEAF_SYMBOL(leaf)) << (8 * count++);
+        used = at;
+    }
+    return count == 0 ? 0 : symbols << 8 | uint32_t(count) << 6 | uint32_t(used);
+}
+
+// The symbol of the code at bit 0 of `bits`, of which `count` are at hand.
+int FIRST_SYMBOL(uint64_t bits, int count, int& length) {
+    uint16_t first = FIRST_TABLE[bits & TABLE_MASK];
+    if (!(first & WALK_ON)) {
+        length = first & 15;
+        return length <= count ? first >> 4 : NO_SYMBOL;
+    }
+    if (count < TABLE_BITS) return NO_SYMBOL;
+    length = TABLE_BITS;
+    int16_t leaf = WALK(int16_t((first >> 4) & 0xFF), bits, length, count < MOST_CODE_BITS ? count : MOST_CODE_BITS);
+    return leaf < 0 ? LEAF_SYMBOL(leaf) : NO_SYMBOL;
+}
+
+// The bits from `at` on, bit 0 the first, and how many of them the span
+// holds: the held bits first, then the span's bytes.
+uint64_t BITS_AT(const CODED_SPAN& span, int64_t at, int& count) {
+    if (at >= 0 && uint64_t(at >> 3) + 8 <= span.length) {
+        count = 64 - int(at & 7);
+        return LOAD_WORD(span.bytes + (at >> 3)) >> (at & 7);
+    }
+    uint64_t bits = 0;
+    count = 0;
+    if (at < 0) {
+        bits = span.held_bits >> (span.held + at);
+        count = int(-at);
+        at = 0;
+    }
+    for (size_t byte = size_t(at >> 3); byte < span.length && count <= 56; ++byte) {
+        int skip = count == 0 ? int(at & 7) : 0;
+        bits |= uint64_t(span.bytes[byte] >> skip) << count;
+        count += 8 - skip;
+    }
+    return bits;
+}
+
+} // namespace
+
+int SYMBOL_AT(const CODED_SPAN& span, int64_t at, int& length) {
+    int count;
+    uint64_t bits = BITS_AT(span, at, count);
+    return FIRST_SYMBOL(bits, count, length);
+}
+
+uint32_t SYMBOL_IN_SPAN(const uint8_t* bytes, int64_t at) {
+    int length;
+    int symbol = FIRST_SYMBOL(LOAD_WORD(bytes + (at >> 3)) >> (at & 7), 64 - int(at & 7), length);
+    return symbol == NO_SYMBOL || symbol == END_VALUE ? 0 : uint32_t(symbol) | uint32_t(length) << 16;
+}
+
+void BUILD_DECODE_TABLE() {
+    SHORTEST_CODE = TABLE_BITS + 1;
+    for (uint32_t index = 0; index <= TABLE_MASK; ++index) {
+        FIRST_TABLE[index] = FIRST_ENTRY(index);
+        WORDS_TABLE[index] = WORDS_ENTRY(index);
+        int length = FIRST_TABLE[index] & WALK_ON ? TABLE_BITS + 1 : FIRST_TABLE[index] & 15;
+        if (length < SHORTEST_CODE) SHORTEST_CODE = length;
+    }
+}
