@@ -12,6 +12,8 @@
 // shipped example text, repeated to 8 MiB, is used.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -110,35 +112,38 @@ void RESTORE(benchmark::State& state, const CORPUS* corpus, size_t (*restore)(ui
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 
+// Of bytes per second: the fastest run, the least disturbed by the others on the machine.
+double MOST(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
 BYTES EXAMPLE_TEXT() {
     BYTES text = READ_ALL(std::string(SQRESTORE_SOURCE_DIR) + "/examples/GUIDE.TXT"), data;
     while (!text.empty() && data.size() < (8u << 20)) data.insert(data.end(), text.begin(), text.end());
     return data;
 }
 
-// The console report, and after it each median with its ratio to the
-// previous table decoder's on the same file.
+// The console report, and after it the median and the fastest run of each,
+// with their ratios to the previous table decoder's on the same file.
 class RATIO_REPORTER : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.counters.at("bytes_per_second");
+            if (run.run_type == Run::RT_Aggregate && (run.aggregate_name == "median" || run.aggregate_name == "most"))
+                rates[run.run_name.function_name][run.aggregate_name == "most"] = run.counters.at("bytes_per_second");
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-40s %10s %18s\n", "median of the runs", "MB/s", "to previous_table");
-        for (const auto& [name, rate] : medians) {
-            std::string file = name.substr(name.find('/') + 1);
-            auto peer = medians.find("previous_table/" + file);
-            double ratio = peer == medians.end() ? 0 : rate / peer->second;
-            std::printf("%-40s %10.1f %18.2f\n", name.c_str(), rate / 1e6, ratio);
+        std::printf("\n%-36s %12s %8s %12s %8s\n", "MB/s", "median", "ratio", "fastest", "ratio");
+        for (const auto& [name, rate] : rates) {
+            auto peer = rates.find("previous_table/" + name.substr(name.find('/') + 1));
+            if (peer == rates.end()) continue;
+            std::printf("%-36s %12.1f %8.2f %12.1f %8.2f\n", name.c_str(), rate[0] / 1e6, rate[0] / peer->second[0],
+                        rate[1] / 1e6, rate[1] / peer->second[1]);
         }
     }
 
 private:
-    std::map<std::string, double> medians;
+    std::map<std::string, std::array<double, 2>> rates; // the median, the fastest
 };
 
 } // namespace
@@ -158,7 +163,8 @@ int main(int argc, char** argv) {
         auto add = [&](const std::string& label, size_t (*restore)(uint8_t*, size_t), int walks) {
             benchmark::RegisterBenchmark((label + "/" + name).c_str(), RESTORE, corpus, restore, walks)
                 ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+                ->UseRealTime()
+                ->ComputeStatistics("most", MOST);
         };
         add("plain_walk", RESTORE_PLAINLY, 1);
         add("previous_table", RESTORE_BY_PREVIOUS_TABLE, 1);

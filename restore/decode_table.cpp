@@ -50,7 +50,7 @@ uint32_t WORDS_ENTRY(uint32_t index) {
         symbols |= uint32_t(LEAF_SYMBOL(leaf)) << (8 * count++);
         used = at;
     }
-    return count == 0 ? 0 : symbols << 8 | uint32_t(count) << 6 | uint32_t(used);
+    return count == 0 ? 0 : uint32_t(count) << 28 | uint32_t(used) << 24 | symbols;
 }
 
 // The symbol of the code at bit 0 of `bits`, of which `count` are at hand.

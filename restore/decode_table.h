@@ -14,9 +14,11 @@ constexpr uint32_t TABLE_MASK = (1u << TABLE_BITS) - 1;
 
 // For each value of the next TABLE_BITS bits, bit 0 the next: the symbols of
 // the codes that lie wholly within them, one after the other from bit 0, at most
-// three and never the end symbol. From bit 0: the bits of those codes (6 bits),
-// how many symbols (2 bits), the symbols, the first in bits 8 to 15. 0 when the
-// first code is the end symbol's or longer than the table's bits.
+// three and never the end symbol. From bit 0: the symbols (24 bits, the first
+// in the low byte), the bits of their codes (4 bits), how many (2 bits). 0 when
+// the first code is the end symbol's or longer than the table's bits. A step
+// stores the whole entry where its symbols go: the symbols after it overwrite
+// what is not a symbol.
 extern uint32_t WORDS_TABLE[1u << TABLE_BITS];
 
 // The fewest bits of any code of the tree: no span of n bits holds more than
@@ -73,10 +75,11 @@ inline bool STEP_FOUR(const uint8_t* bytes, int64_t& at, uint8_t*& out) {
     uint32_t entry = 0;
     for (int step = 0; step < 4; ++step) {
         entry = WORDS_TABLE[bits & TABLE_MASK];
-        STORE_WORD(out, entry >> 8);
-        out += entry >> 6 & 3;
-        bits >>= entry & 63;
-        at += entry & 63;
+        STORE_WORD(out, entry);
+        out += entry >> 28;
+        int length = entry >> 24 & 15;
+        bits >>= length;
+        at += length;
     }
     if (entry != 0) return true;
     uint32_t symbol = SYMBOL_IN_SPAN(bytes, at);
