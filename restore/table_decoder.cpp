@@ -19,6 +19,7 @@
 #include "restore/table_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -263,7 +264,24 @@ ROUND CHAIN_WALKS(const CODED_SPAN& span, int walks) {
 
 // --- The run escape ---
 
-// Copies of LAST_BYTE still owed, as far as the room lasts.
+// The bytes of a marker's call and the copies that follow it as far as the
+// room lasts, `repeat` left with the copies still owed; gives the new end of
+// the output.
+uint8_t* PUT_RUN(uint8_t* out, uint8_t* end, uint8_t last, uint8_t count, int& repeat) {
+    if (count == 0) {
+        *out++ = RUN_MARKER;
+        return out;
+    }
+    *out++ = last;
+    repeat = count - 2;
+    if (repeat < 1) return out;
+    size_t copies = std::min(size_t(repeat), size_t(end - out));
+    std::memset(out, last, copies);
+    repeat -= int(copies);
+    return out + copies;
+}
+
+// Copies still owed from the call before, as far as the room lasts.
 void COPIES(RUN& run) {
     if (run.repeat < 1) return;
     size_t copies = std::min(size_t(run.repeat), size_t(run.end - run.out));
@@ -275,13 +293,7 @@ void COPIES(RUN& run) {
 // The call that took a marker delivers its byte once the count is known.
 void TAKE_COUNT(RUN& run, uint8_t count) {
     run.pending = false;
-    if (count == 0) {
-        *run.out++ = RUN_MARKER;
-        return;
-    }
-    *run.out++ = run.last;
-    run.repeat = count - 2;
-    COPIES(run);
+    run.out = PUT_RUN(run.out, run.end, run.last, count, run.repeat);
 }
 
 // The end symbol is END_BYTE: a plain byte, or the count of a pending marker;
@@ -298,27 +310,61 @@ void TAKE_END(RUN& run) {
     run.ended = true;
 }
 
+// A byte 0x80 in each place where `word` has a marker, and maybe above the
+// first; the lowest one is always the first marker.
+uint64_t MARKERS_IN(uint64_t word) {
+    constexpr uint64_t ONES = 0x0101010101010101, HIGHS = 0x8080808080808080;
+    uint64_t zero_for_marker = word ^ (ONES * RUN_MARKER);
+    return (zero_for_marker - ONES) & ~zero_for_marker & HIGHS;
+}
+
+void STORE_EIGHT(uint8_t* bytes, uint64_t word) {
+    STORE_WORD(bytes, uint32_t(word));
+    STORE_WORD(bytes + 4, uint32_t(word >> 32));
+}
+
+// The plain bytes at `from` up to the first marker, at most `most` of them,
+// copied to `out`; gives how many. Up to four words go by hand, eight bytes at
+// a time, for the short stretches between the runs of binary data; a longer
+// stretch goes by the library's search and copy.
+size_t COPY_PLAIN(const uint8_t* from, size_t most, uint8_t* out) {
+    size_t copied = 0;
+    for (int word = 0; word < 4 && most - copied >= 8; ++word) {
+        uint64_t bytes = LOAD_WORD(from + copied);
+        uint64_t markers = MARKERS_IN(bytes);
+        STORE_EIGHT(out + copied, bytes);
+        if (markers != 0) return copied + size_t(std::countr_zero(markers) / 8);
+        copied += 8;
+    }
+    const void* marker = std::memchr(from + copied, RUN_MARKER, most - copied);
+    size_t rest = marker ? size_t(static_cast<const uint8_t*>(marker) - (from + copied)) : most - copied;
+    std::memcpy(out + copied, from + copied, rest);
+    return copied + rest;
+}
+
 // The symbols from `from` to `to` as the calls of NEXT_OUTPUT_BYTE deliver
-// them, while the room lasts; gives where it stopped. Plain bytes go by
-// whole stretches up to the next marker. A marker whose count lies past `to`
-// is taken and left pending.
+// them, while the room lasts; gives where it stopped. A marker whose count
+// lies past `to` is taken and left pending.
 uint8_t* EXPAND(uint8_t* from, uint8_t* to, RUN& run) {
     if (run.pending && from < to) TAKE_COUNT(run, *from++);
-    while (from < to && run.out < run.end) {
-        size_t most = std::min(size_t(to - from), size_t(run.end - run.out));
-        auto* marker = static_cast<uint8_t*>(std::memchr(from, RUN_MARKER, most));
-        size_t plain = marker ? size_t(marker - from) : most;
-        std::memcpy(run.out, from, plain);
-        run.out += plain;
+    uint8_t* out = run.out;
+    uint8_t* const end = run.end;
+    uint8_t last = run.last;
+    while (from < to && out < end) {
+        size_t most = std::min(size_t(to - from), size_t(end - out));
+        size_t plain = COPY_PLAIN(from, most, out);
+        out += plain;
         from += plain;
-        if (plain > 0) run.last = from[-1];
-        if (!marker) continue;
+        if (plain > 0) last = from[-1];
+        if (plain == most) continue;
         if (++from == to) {
             run.pending = true;
-            return to;
+            break;
         }
-        TAKE_COUNT(run, *from++);
+        out = PUT_RUN(out, end, last, *from++, run.repeat);
     }
+    run.out = out;
+    run.last = last;
     return from;
 }
 
