@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
     if (inputs.empty()) inputs.emplace_back("example-text", EXAMPLE_TEXT());
     std::vector<CORPUS> corpora;
     corpora.reserve(inputs.size());
-    for (const auto& [name, data] : inputs) {
+    for (const auto& [file_name, data] : inputs) {
+        const std::string name = file_name; // clang 14 captures no structured binding
         BYTES restored = data;
         restored.push_back(END_BYTE);
         corpora.push_back({SQUEEZE(data, "CORPUS"), restored});
