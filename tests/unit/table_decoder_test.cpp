@@ -30,6 +30,12 @@ struct RUN_OUTCOME {
     bool operator==(const RUN_OUTCOME&) const = default;
 };
 
+void PrintTo(const RUN_OUTCOME& outcome, std::ostream* out) {
+    *out << "status " << outcome.status << ", "
+         << (outcome.has_output ? std::to_string(outcome.output.size()) + " bytes of output" : "no output")
+         << ", console " << ::testing::PrintToString(outcome.console);
+}
+
 // A whole run of the program on IN.SQ, restoring to `out_name`.
 RUN_OUTCOME RUN_IN_PROCESS(const BYTES& squeezed, const char* out_name, const DECODER_SETTING& setting) {
     SCRATCH_DIRECTORY directory;

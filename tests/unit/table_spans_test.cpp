@@ -9,7 +9,6 @@
 // sanitizers see a read or write past it.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <memory>
 
 #include "restore/decode_tree.h"
@@ -142,18 +141,18 @@ BYTES FOLDED_RUNS() {
     return SQUEEZE_FOLDED(folded, "RUNS");
 }
 
-// Bytes of geometric frequencies: codes of up to 20 bits and more, past the
-// table's, among many short ones.
-BYTES LONG_CODES(size_t count, uint32_t seed) {
-    BYTES data;
-    uint32_t state = seed;
-    for (size_t i = 0; i < count; ++i) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        data.push_back(uint8_t('a' + std::countr_one(state) % 26));
-    }
-    return SQUEEZE(data, "LONG");
+// A chain of 24 entries: symbol k is k one bits and a zero, and 24 ones are
+// the end code. Coded data with three one bits in four give codes past the
+// table's bits one time in thirty; among the symbols is the marker, so counts
+// follow it anywhere. A zero byte ends the code in progress and three bytes
+// of ones are the end code.
+BYTES LONG_CODES(size_t coded_bytes, uint32_t seed) {
+    std::vector<NODE> chain;
+    for (int k = 0; k < 23; ++k) chain.push_back({LEAF(k == 3 ? RUN_MARKER : 'A' + k), int16_t(k + 1)});
+    chain.push_back({LEAF('z'), LEAF(256)});
+    BYTES coded = RANDOM_BYTES(coded_bytes, seed), more = RANDOM_BYTES(coded_bytes, seed + 1);
+    for (size_t i = 0; i < coded_bytes; ++i) coded[i] |= more[i];
+    return SQUEEZED_FILE("LONG", chain, JOINED(coded, {0x00, 0xFF, 0xFF, 0xFF}));
 }
 
 // Text-like data with runs, of about `size` bytes.
