@@ -1,7 +1,8 @@
 # The Debian package of sqrestore, made by `cpack -G DEB` (or `cpack`) in the
 # build folder: the program and its manual page under /usr, the manual page
-# gzip-compressed, dependencies found by dpkg-shlibdeps (none for a static
-# binary).
+# gzip-compressed, the copyright, the changelog and the lintian overrides
+# (packaging/debian_docs.cmake), dependencies found by dpkg-shlibdeps (none
+# for a static binary).
 set(SQRESTORE_PACKAGE_MAINTAINER "sqrestore maintainers <maintainers@users.noreply.c-seed-cd523db6.example>"
     CACHE STRING "Maintainer field of the Debian package")
 
@@ -22,6 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SQRESTORE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/compress_manual.cmake")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_SQRESTORE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/compress_manual.cmake"
+                            "${CMAKE_CURRENT_LIST_DIR}/debian_docs.cmake")
 
 include(CPack)

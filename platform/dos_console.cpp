@@ -79,9 +79,10 @@ void PUT_BACK_TERMINAL() {
 // Console text never ends the run: when the reader of standard output has gone
 // away, a write of console text alone is dropped, as a console takes every
 // byte. A write that holds restored bytes (USER as the output) keeps the
-// default, so a pipe that closes still ends such a run. Standard output takes
-// no other failure into account, as the console reports none.
-void DOS_FLUSH_STANDARD_OUTPUT() {
+// default action of SIGPIPE, so a pipe that closes ends such a run as it ends
+// any program that writes a stream; where SIGPIPE is ignored, that write, like
+// one that meets a full disk or a file-size limit, fails.
+bool DOS_FLUSH_STANDARD_OUTPUT() {
     struct sigaction ignore = {}, saved;
     ignore.sa_handler = SIG_IGN;
     bool console_text_only = !HOLDS_RESTORED_BYTES;
@@ -94,8 +95,10 @@ void DOS_FLUSH_STANDARD_OUTPUT() {
         put += size_t(n);
     }
     if (console_text_only) sigaction(SIGPIPE, &saved, nullptr);
+    bool failed = put < OUTPUT_LENGTH && !console_text_only;
     OUTPUT_LENGTH = 0;
     HOLDS_RESTORED_BYTES = false;
+    return !failed;
 }
 
 void DOS_CHARACTER_OUTPUT(uint8_t character) {
@@ -103,11 +106,12 @@ void DOS_CHARACTER_OUTPUT(uint8_t character) {
     if (character == '\n') DOS_FLUSH_STANDARD_OUTPUT();
 }
 
-void DOS_DIRECT_CONSOLE_OUTPUT(uint8_t character) { DOS_DIRECT_CONSOLE_OUTPUT_BYTES(&character, 1); }
+bool DOS_DIRECT_CONSOLE_OUTPUT(uint8_t character) { return DOS_DIRECT_CONSOLE_OUTPUT_BYTES(&character, 1); }
 
-void DOS_DIRECT_CONSOLE_OUTPUT_BYTES(const uint8_t* bytes, size_t count) {
+bool DOS_DIRECT_CONSOLE_OUTPUT_BYTES(const uint8_t* bytes, size_t count) {
+    bool taken = true;
     while (count > 0) {
-        if (OUTPUT_LENGTH == OUTPUT_BUFFER_SIZE) DOS_FLUSH_STANDARD_OUTPUT();
+        if (OUTPUT_LENGTH == OUTPUT_BUFFER_SIZE && !DOS_FLUSH_STANDARD_OUTPUT()) taken = false;
         size_t part = count < OUTPUT_BUFFER_SIZE - OUTPUT_LENGTH ? count : OUTPUT_BUFFER_SIZE - OUTPUT_LENGTH;
         std::memcpy(OUTPUT_BUFFER + OUTPUT_LENGTH, bytes, part);
         OUTPUT_LENGTH += part;
@@ -115,6 +119,7 @@ void DOS_DIRECT_CONSOLE_OUTPUT_BYTES(const uint8_t* bytes, size_t count) {
         bytes += part;
         count -= part;
     }
+    return taken;
 }
 
 uint8_t DOS_DIRECT_CONSOLE_INPUT() {

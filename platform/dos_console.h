@@ -3,15 +3,22 @@
 // Standard output is written in the order of the calls; bytes may wait in the
 // host's buffer until the next line end of character output, the next console
 // read, or DOS_FLUSH_STANDARD_OUTPUT, which the end of the process calls.
+// Console text never fails: a console takes every byte. The direct console
+// output carries restored bytes (USER as the output), and a standard output
+// that does not take them is a failure.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 void DOS_CHARACTER_OUTPUT(uint8_t character);
-void DOS_DIRECT_CONSOLE_OUTPUT(uint8_t character);
+// False when standard output did not take the bytes of the direct console
+// output that had to be written by then.
+bool DOS_DIRECT_CONSOLE_OUTPUT(uint8_t character);
 // The direct console output of each byte in turn.
-void DOS_DIRECT_CONSOLE_OUTPUT_BYTES(const uint8_t* bytes, size_t count);
-void DOS_FLUSH_STANDARD_OUTPUT();
+bool DOS_DIRECT_CONSOLE_OUTPUT_BYTES(const uint8_t* bytes, size_t count);
+// Writes what the buffer holds. False when it held bytes of the direct console
+// output and standard output did not take all of it.
+bool DOS_FLUSH_STANDARD_OUTPUT();
 // Does not wait: gives 0 when no byte is ready on standard input.
 uint8_t DOS_DIRECT_CONSOLE_INPUT();
 

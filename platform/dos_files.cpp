@@ -5,9 +5,12 @@
 // case; creating takes the name exactly and does not follow a symbolic link,
 // so no output reaches a file outside the current directory. Records move at
 // random_record * record_size through the file's chunk (platform/file_chunks.h).
+// Files are opened, sized and closed through the host's file calls
+// (platform/host_files.h); names and the directory are looked up here.
 #include "platform/dos_files.h"
 
 #include "platform/file_chunks.h"
+#include "platform/host_files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -93,18 +96,18 @@ bool FIND_IGNORING_CASE(const char* wanted, HOST_NAME& found) {
 int ABOVE_STANDARD_DESCRIPTORS(int descriptor) {
     if (descriptor < 0 || descriptor > STDERR_FILENO) return descriptor;
     int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    close(descriptor);
+    HOST_CLOSE(descriptor);
     return moved;
 }
 
-// Opens a host name; only a regular file is taken. O_NONBLOCK keeps the open of
-// a pipe from waiting for a peer; such a file is then refused.
-int OPEN_REGULAR(const char* host, int flags, off_t& size) {
-    int descriptor = ABOVE_STANDARD_DESCRIPTORS(open(host, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
+// Opens a host name; only a regular file is taken. The open does not wait for
+// the peer of a pipe; such a file is then refused.
+int OPEN_REGULAR(const char* host, HOST_ACCESS access, off_t& size) {
+    int descriptor = ABOVE_STANDARD_DESCRIPTORS(HOST_OPEN(host, access));
     if (descriptor < 0) return -1;
     struct stat facts;
     if (fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
-        close(descriptor);
+        HOST_CLOSE(descriptor);
         return -1;
     }
     size = facts.st_size;
@@ -127,9 +130,9 @@ uint8_t DOS_OPEN_FILE(DOS_FCB& fcb) {
     HOST_NAME host, found;
     if (!FORM_HOST_NAME(fcb, host)) return DOS_FAILED;
     off_t size = 0;
-    int descriptor = OPEN_REGULAR(host, O_RDONLY, size);
+    int descriptor = OPEN_REGULAR(host, HOST_READING, size);
     if (descriptor < 0 && errno == ENOENT && FIND_IGNORING_CASE(host, found))
-        descriptor = OPEN_REGULAR(found, O_RDONLY, size);
+        descriptor = OPEN_REGULAR(found, HOST_READING, size);
     return TAKE_DESCRIPTOR(fcb, descriptor, size, false);
 }
 
@@ -137,7 +140,7 @@ uint8_t DOS_CREATE_FILE(DOS_FCB& fcb) {
     HOST_NAME host;
     if (!FORM_HOST_NAME(fcb, host)) return DOS_FAILED;
     off_t size = 0;
-    return TAKE_DESCRIPTOR(fcb, OPEN_REGULAR(host, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, size), 0, true);
+    return TAKE_DESCRIPTOR(fcb, OPEN_REGULAR(host, HOST_WRITING, size), 0, true);
 }
 
 bool DOS_NAMES_OPEN_FILE(const DOS_FCB& fcb, const DOS_FCB& open_file) {
@@ -150,8 +153,13 @@ bool DOS_NAMES_OPEN_FILE(const DOS_FCB& fcb, const DOS_FCB& open_file) {
 
 void DOS_SET_TRANSFER_ADDRESS(uint8_t* area) { TRANSFER_AREA = area; }
 
+// The size that the control block records is what the reads find, so a file
+// that has grown or shrunk since its open gives the bytes that it now holds.
 uint8_t DOS_RANDOM_READ(DOS_FCB& fcb) {
     size_t got = READ_RECORD(fcb, TRANSFER_AREA);
+    if (got == RECORD_FAILED) return DOS_READ_FAILED;
+    uint64_t reached = uint64_t(RECORD_OFFSET(fcb)) + got;
+    if (got < fcb.record_size || reached > fcb.file_size) fcb.file_size = uint32_t(reached);
     if (got == fcb.record_size) return DOS_READ_FULL;
     if (got == 0) return DOS_READ_NO_DATA;
     std::memset(TRANSFER_AREA + got, 0, fcb.record_size - got); // DOS fills the rest with zeros
@@ -171,7 +179,7 @@ uint8_t DOS_SET_FILE_LENGTH(DOS_FCB& fcb) {
     bool written = WRITE_OUT_CHUNK(fcb);
     off_t length = RECORD_OFFSET(fcb);
     if (!written && length > off_t(fcb.file_size)) length = off_t(fcb.file_size);
-    if (ftruncate(fcb.host_descriptor, length) != 0) return 1;
+    if (!HOST_SET_LENGTH(fcb.host_descriptor, uint64_t(length))) return 1;
     fcb.file_size = uint32_t(length);
     return written ? 0 : 1;
 }
@@ -181,5 +189,5 @@ uint8_t DOS_CLOSE_FILE(DOS_FCB& fcb) {
     bool written = WRITE_OUT_CHUNK(fcb);
     RELEASE_CHUNK(fcb);
     fcb.host_open = false;
-    return close(fcb.host_descriptor) == 0 && written ? 0 : DOS_FAILED;
+    return HOST_CLOSE(fcb.host_descriptor) && written ? 0 : DOS_FAILED;
 }

@@ -9,21 +9,27 @@ struct DOS_FCB {
     char name[8];           // base name, padded with blanks, case as given
     char extension[3];      // extension, padded with blanks
     uint16_t record_size;   // bytes of one record for random read and write
-    uint32_t file_size;     // size of the file as far as it is known to have reached the disk
+    uint32_t file_size;     // size of the file: an output's as far as it is known to have
+                            // reached the disk, an input's as its last read found it
     uint32_t random_record; // record number of the next random read or write
     bool host_open;         // host_descriptor holds the open host file
     int host_descriptor;
     uint8_t host_chunk;     // 1 + the index of the file's chunk (platform/file_chunks.h), 0 for none
 };
 
-// Results of the random read, as DOS gives them.
+// Results of the random read, as DOS gives them, and the host's failure to
+// read (an I/O error, not the end of the file).
 constexpr uint8_t DOS_READ_FULL = 0;
 constexpr uint8_t DOS_READ_NO_DATA = 1;
 constexpr uint8_t DOS_READ_PARTIAL = 3;
+constexpr uint8_t DOS_READ_FAILED = 4;
 // Result of open, create and close that finds no file or cannot make one.
 constexpr uint8_t DOS_FAILED = 0xFF;
 
 uint8_t DOS_OPEN_FILE(DOS_FCB& fcb);
+// Opens the file for writing, creating it empty when it does not exist. An
+// existing file keeps its bytes until its length is set: DOS_SET_FILE_LENGTH
+// at record 0 empties it.
 uint8_t DOS_CREATE_FILE(DOS_FCB& fcb);
 // True when the file that fcb names (as create would take it) is the host file
 // that open_file has open.

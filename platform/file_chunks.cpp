@@ -3,17 +3,15 @@
 // An input's chunk is the 64 KiB-aligned piece of the file that holds the
 // record. An output's chunk gathers records that follow one another, up to
 // 64 KiB and within the room last promised; a promise is a check against the
-// process's file-size limit and an fallocate that reserves 1 MiB on the disk
-// without changing the file's size.
+// process's file-size limit and a reservation of 1 MiB on the disk that does
+// not change the file's size. The host's calls are those of
+// platform/host_files.h.
 #include "platform/file_chunks.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "platform/dos_files.h"
+#include "platform/host_files.h"
 
 namespace {
 
@@ -26,7 +24,9 @@ struct CHUNK {
     bool for_output;
     off_t start;          // file offset of bytes[0]
     size_t length;        // input: bytes read from the file; output: bytes gathered
+    bool failed;          // input: the read of the chunk failed after those bytes
     off_t promised_end;   // output: the end of the room that the host has promised
+    bool promise_refused; // output: room was refused once, and is not asked for again
     uint8_t bytes[CHUNK_SIZE];
 };
 
@@ -34,12 +34,14 @@ CHUNK CHUNKS[CHUNK_COUNT];
 
 CHUNK* CHUNK_OF(const DOS_FCB& fcb) { return fcb.host_chunk ? &CHUNKS[fcb.host_chunk - 1] : nullptr; }
 
-// Up to `count` bytes at `offset`, as many as the file gives.
-size_t READ_AT(int descriptor, uint8_t* into, size_t count, off_t offset) {
+// Up to `count` bytes at `offset`, as many as the file gives; `failed` when
+// the host failed to read on after them (not the end of the file).
+size_t READ_AT(int descriptor, uint8_t* into, size_t count, off_t offset, bool& failed) {
     size_t got = 0;
+    failed = false;
     while (got < count) {
-        ssize_t n = pread(descriptor, into + got, count - got, offset + off_t(got));
-        if (n < 0 && errno == EINTR) continue;
+        int64_t n = HOST_READ_AT(descriptor, into + got, count - got, uint64_t(offset) + got);
+        failed = n < 0;
         if (n <= 0) break;
         got += size_t(n);
     }
@@ -50,8 +52,7 @@ size_t READ_AT(int descriptor, uint8_t* into, size_t count, off_t offset) {
 size_t WRITE_AT(int descriptor, const uint8_t* from, size_t count, off_t offset) {
     size_t put = 0;
     while (put < count) {
-        ssize_t n = pwrite(descriptor, from + put, count - put, offset + off_t(put));
-        if (n < 0 && errno == EINTR) continue;
+        int64_t n = HOST_WRITE_AT(descriptor, from + put, count - put, uint64_t(offset) + put);
         if (n <= 0) break;
         put += size_t(n);
     }
@@ -63,20 +64,21 @@ bool LOAD_INPUT_CHUNK(const DOS_FCB& fcb, CHUNK& chunk, off_t offset) {
     if (offset + off_t(fcb.record_size) > start + off_t(CHUNK_SIZE)) return false; // across two chunks
     if (chunk.length == 0 || chunk.start != start) {
         chunk.start = start;
-        chunk.length = READ_AT(fcb.host_descriptor, chunk.bytes, CHUNK_SIZE, start);
+        chunk.length = READ_AT(fcb.host_descriptor, chunk.bytes, CHUNK_SIZE, start, chunk.failed);
     }
     return true;
 }
 
 // Room from `offset` on: within the file-size limit, and reserved on the disk.
 // The first chunk of a file is never promised: a short output is written as
-// it comes, with no reservation to give back.
+// it comes, with no reservation to give back. Once room has been refused (a
+// file system without reservations, a disk or a limit that is near) the rest
+// of the file is written as it comes, with no further asking.
 bool PROMISE_ROOM(const DOS_FCB& fcb, CHUNK& chunk, off_t offset) {
-    if (offset < off_t(CHUNK_SIZE)) return false;
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
-    if (limit.rlim_cur != RLIM_INFINITY && uint64_t(offset + PROMISE_SIZE) > limit.rlim_cur) return false;
-    if (fallocate(fcb.host_descriptor, FALLOC_FL_KEEP_SIZE, offset, PROMISE_SIZE) != 0) return false;
+    if (offset < off_t(CHUNK_SIZE) || chunk.promise_refused) return false;
+    chunk.promise_refused = uint64_t(offset + PROMISE_SIZE) > HOST_FILE_SIZE_LIMIT() ||
+                            !HOST_RESERVE(fcb.host_descriptor, uint64_t(offset), uint64_t(PROMISE_SIZE));
+    if (chunk.promise_refused) return false;
     chunk.promised_end = offset + PROMISE_SIZE;
     return true;
 }
@@ -101,18 +103,25 @@ void CLAIM_CHUNK(DOS_FCB& fcb, bool for_output) {
         CHUNKS[i].for_output = for_output;
         CHUNKS[i].start = 0;
         CHUNKS[i].length = 0;
+        CHUNKS[i].failed = false;
         CHUNKS[i].promised_end = 0;
+        CHUNKS[i].promise_refused = false;
         fcb.host_chunk = uint8_t(i + 1);
         return;
     }
 }
 
+// A record that the file holds only in part, where a read failed, is not read.
 size_t READ_RECORD(DOS_FCB& fcb, uint8_t* into) {
     CHUNK* chunk = CHUNK_OF(fcb);
     off_t offset = RECORD_OFFSET(fcb);
-    if (!chunk || chunk->for_output || !LOAD_INPUT_CHUNK(fcb, *chunk, offset))
-        return READ_AT(fcb.host_descriptor, into, fcb.record_size, offset);
+    if (!chunk || chunk->for_output || !LOAD_INPUT_CHUNK(fcb, *chunk, offset)) {
+        bool failed;
+        size_t got = READ_AT(fcb.host_descriptor, into, fcb.record_size, offset, failed);
+        return failed ? RECORD_FAILED : got;
+    }
     off_t held = chunk->start + off_t(chunk->length) - offset;
+    if (held < off_t(fcb.record_size) && chunk->failed) return RECORD_FAILED;
     size_t got = held <= 0 ? 0 : size_t(held) < fcb.record_size ? size_t(held) : fcb.record_size;
     std::memcpy(into, chunk->bytes + (offset - chunk->start), got);
     return got;

@@ -19,7 +19,8 @@ off_t RECORD_OFFSET(const DOS_FCB& fcb);
 // straight to and from the host file.
 void CLAIM_CHUNK(DOS_FCB& fcb, bool for_output);
 // Takes the record at random_record into `into`: the number of its bytes that
-// the file holds.
+// the file holds, or RECORD_FAILED when the host failed to read them.
+constexpr size_t RECORD_FAILED = SIZE_MAX;
 size_t READ_RECORD(DOS_FCB& fcb, uint8_t* into);
 // Puts the record at random_record: the number of its bytes that reached the
 // disk or lie in promised room. A gathered chunk that then fails to reach the

@@ -1,13 +1,17 @@
-// The command text of the run, formed from the arguments that the host hands
-// over already split: each argument behind one blank, as in a DOS command tail.
+// The start of the process, and the command text of the run, formed from the
+// arguments that the host hands over already split: each argument behind one
+// blank, as in a DOS command tail.
 #include "platform/process.h"
 
+#include <csignal>
 #include <cstring>
 
 namespace {
 int ARGUMENT_COUNT = 0;
 const char* const* ARGUMENTS = nullptr;
 } // namespace
+
+void DOS_START_PROCESS() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void DOS_SET_COMMAND_ARGUMENTS(int count, const char* const* arguments) {
     ARGUMENT_COUNT = count;

@@ -1,6 +1,11 @@
-// The process: the command text handed to the run, and the end of the process.
+// The process: its start, the command text handed to the run, and its end.
 #pragma once
 #include <cstdint>
+
+// Sets the process up as the file services expect, before anything else: a
+// write beyond the process's file-size limit fails, as on a full disk, instead
+// of ending the process by SIGXFSZ, so the run reports it.
+void DOS_START_PROCESS();
 
 // The host hands the arguments already split; the command text is formed from
 // them as one blank in front of each argument, as a DOS command tail would hold

@@ -2,7 +2,9 @@
 // magic stops the run before anything is shown; the "File: " line comes before
 // the tree is checked, so it is shown for a file whose tree is then refused. A
 // child that names no entry of the 256-entry table is refused as soon as it is
-// read, so the walk never leaves DECODE_TREE.
+// read, so the walk never leaves DECODE_TREE. An existing OUT_FILE is emptied
+// only once the tree has loaded: a run that restores nothing (names given the
+// wrong way round, a damaged header) leaves it as it was.
 #include "restore/header.h"
 
 #include <cstring>
@@ -61,6 +63,7 @@ void READ_HEADER() {
     NODE_COUNT = int16_t(READ_WORD());
     if (!NODE_COUNT_IN_RANGE(NODE_COUNT)) FATAL_ERROR("Error - File has invalid decode tree size", 2, 0);
     if (!LOAD_DECODE_TREE(NODE_COUNT)) FATAL_ERROR("Error - File has invalid decode tree", 3, 0);
+    EMPTY_OUTPUT(OUT_FILE);
 }
 
 void RESET_HEADER() {

@@ -1,6 +1,7 @@
 // The header reader: opens IN_FILE and OUT_FILE, checks the magic and the tree,
-// shows the stored name and loads DECODE_TREE; and READ_BYTE, the reader of
-// IN_FILE's bytes through which the decoder takes the coded data.
+// shows the stored name, loads DECODE_TREE and then empties OUT_FILE; and
+// READ_BYTE, the reader of IN_FILE's bytes through which the decoder takes the
+// coded data.
 #pragma once
 #include <cstdint>
 

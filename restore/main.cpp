@@ -5,6 +5,7 @@
 #include "restore/driver.h"
 
 int main(int argc, char** argv) {
+    DOS_START_PROCESS();
     DOS_SET_COMMAND_ARGUMENTS(argc - 1, argv + 1);
     RESTORE_FILE();
     END_RUN();

@@ -22,6 +22,7 @@ constexpr uint16_t CODE_NOT_FOUND = 1004;
 constexpr uint16_t CODE_BLOCK_WRITE = 1008;
 constexpr uint16_t CODE_BLOCK_LIMIT = 1009;
 constexpr uint16_t CODE_NO_LINE = 1010;
+constexpr uint16_t CODE_READ_FAILED = 1011;
 constexpr uint16_t CODE_READ_AT_END = 1107;
 
 bool ERROR_PENDING(const FILE_BLOCK& file) { return file.error_class != NO_FILE_ERROR; }
@@ -49,7 +50,8 @@ bool WRITE_BLOCK(FILE_BLOCK& file) {
     return DOS_RANDOM_WRITE(file.control_block) == 0;
 }
 
-// The partial last block of n bytes moves to the end of the buffer.
+// The partial last block of n bytes, as the read found it, moves to the end
+// of the buffer.
 void PLACE_PARTIAL_BLOCK(FILE_BLOCK& file) {
     uint16_t n = uint16_t(file.control_block.file_size % BLOCK_SIZE);
     std::memmove(file.block_buffer + BLOCK_SIZE - n, file.block_buffer, n);
@@ -58,7 +60,8 @@ void PLACE_PARTIAL_BLOCK(FILE_BLOCK& file) {
 
 // Writes the block if needed and moves to the next one, reading it for an
 // input. True when a byte is available. At BLOCK_LIMIT the file keeps its
-// place, so that the close keeps every byte appended before it.
+// place, so that the close keeps every byte appended before it. A read that
+// fails is Hard data, not the end of the file.
 bool MOVE_TO_NEXT_BLOCK(FILE_BLOCK& file) {
     if (!WRITE_BLOCK(file)) FAIL(file, DEVICE_FULL, CODE_BLOCK_WRITE);
     if (ERROR_PENDING(file)) return false;
@@ -72,9 +75,10 @@ bool MOVE_TO_NEXT_BLOCK(FILE_BLOCK& file) {
     if (file.for_reading) {
         uint8_t result = DOS_RANDOM_READ(file.control_block);
         if (result == DOS_READ_PARTIAL) PLACE_PARTIAL_BLOCK(file);
+        else if (result == DOS_READ_FAILED) FAIL(file, HARD_DATA, CODE_READ_FAILED);
         else if (result != DOS_READ_FULL) file.at_end = true;
     }
-    return !(file.at_end && file.for_reading);
+    return !ERROR_PENDING(file) && !(file.at_end && file.for_reading);
 }
 
 void FETCH_BYTE(FILE_BLOCK& file) {
@@ -158,7 +162,19 @@ void OPEN_FOR_WRITING(FILE_BLOCK& file, CALL_SITE site) {
         if (NAMES_AN_OPEN_FILE(file)) FAIL(file, FILE_IN_USE, CODE_NOT_CREATED);
         else if (DOS_CREATE_FILE(file.control_block) >= 4) FAIL(file, DEVICE_FULL, CODE_NOT_CREATED);
     }
+    file.emptied = false;
     FINISH_OPEN(file);
+    CHECK_FILE_ERROR(file, site);
+}
+
+// The random block write of no records at record 0 sets the length to 0.
+void EMPTY_OUTPUT(FILE_BLOCK& file, CALL_SITE site) {
+    if (file.device_kind == DISK_FILE && !ERROR_PENDING(file)) {
+        file.control_block.random_record = 0;
+        if (DOS_SET_FILE_LENGTH(file.control_block) != 0) FAIL(file, DEVICE_FULL, CODE_NOT_CREATED);
+        else file.emptied = true;
+        file.control_block.random_record = 65535;
+    }
     CHECK_FILE_ERROR(file, site);
 }
 
@@ -178,7 +194,7 @@ void APPEND_WINDOW(FILE_BLOCK& file, CALL_SITE site) {
         file.block_dirty = true;
         break;
     case CONSOLE_DEVICE:
-        DOS_DIRECT_CONSOLE_OUTPUT(file.window);
+        if (!DOS_DIRECT_CONSOLE_OUTPUT(file.window)) FAIL(file, DEVICE_FULL, CODE_BLOCK_WRITE);
         break;
     case LINE_DEVICE:
         if (!DOS_AUXILIARY_OUTPUT(file.window)) FAIL(file, DEVICE_OFFLINE, CODE_NO_LINE);
@@ -215,12 +231,13 @@ BLOCK_BYTES OUTPUT_ROOM(FILE_BLOCK& file) {
     return {nullptr, 0};
 }
 
-void APPEND_FROM_ROOM(FILE_BLOCK& file, uint16_t count) {
+void APPEND_FROM_ROOM(FILE_BLOCK& file, uint16_t count, CALL_SITE site) {
     if (count == 0) return;
     BLOCK_BYTES room = OUTPUT_ROOM(file);
     file.window = room.bytes[count - 1];
     if (file.device_kind == CONSOLE_DEVICE) {
-        DOS_DIRECT_CONSOLE_OUTPUT_BYTES(room.bytes, count);
+        if (!DOS_DIRECT_CONSOLE_OUTPUT_BYTES(room.bytes, count)) FAIL(file, DEVICE_FULL, CODE_BLOCK_WRITE);
+        CHECK_FILE_ERROR(file, site);
         return;
     }
     file.block_position = uint16_t(file.block_position + count);
@@ -230,12 +247,17 @@ void APPEND_FROM_ROOM(FILE_BLOCK& file, uint16_t count) {
 // The close writes the whole last block. It fails when not every byte appended
 // reached the disk; the rest of the block lies past the output's end and need
 // not. The exact length is the bytes appended, never more than reached the
-// disk, so a failed write leaves no stale bytes behind.
+// disk, so a failed write leaves no stale bytes behind. An output that was
+// never emptied has nothing appended and keeps its length. Restored bytes for
+// the console that standard output still holds are written at the close, and
+// fail as any write of them does (1008).
 void CLOSE_FILE(FILE_BLOCK& file) {
     file.is_open = false;
+    bool console_output = file.device_kind == CONSOLE_DEVICE && !file.for_reading && !file.is_text;
+    if (console_output && !DOS_FLUSH_STANDARD_OUTPUT()) FAIL(file, DEVICE_FULL, CODE_BLOCK_WRITE);
     if (file.device_kind != DISK_FILE) return;
     WRITE_BLOCK(file);
-    if (!file.for_reading) {
+    if (!file.for_reading && file.emptied) {
         uint32_t appended = BYTES_APPENDED(file);
         uint32_t reached = file.control_block.file_size;
         if (reached < appended) FAIL(file, DEVICE_FULL, CODE_CLOSE_WRITE);

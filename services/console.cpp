@@ -1,5 +1,6 @@
 // Console text output. Both console files are text files named USER; opening
-// them touches no disk file. Nothing is held back, so nothing needs flushing.
+// them touches no disk file. Each byte is handed to the host's character
+// output as it is written; the host writes a line at its line end.
 #include "services/console.h"
 
 #include "platform/dos_console.h"

@@ -1,6 +1,10 @@
 // Console text output: the console files CONSOLE_OUTPUT and CONSOLE_INPUT on
-// the device USER, and direct text to the character output. Every byte goes
-// out at once; a line end is a carriage return and a line feed.
+// the device USER, and direct text to the character output; a line end is a
+// carriage return and a line feed. The host gathers standard output in one
+// 64 KiB buffer, in the order of the calls, and writes it at each line end,
+// before every console read and at the end of the process
+// (platform/dos_console.h), so no text waits behind a read or the end of the
+// run.
 #pragma once
 #include <string_view>
 

@@ -1,5 +1,5 @@
-// FATAL_ERROR and CHECK_FILE_ERROR: the report of a stop, byte by byte on the
-// console character output, and the end of the run.
+// FATAL_ERROR and CHECK_FILE_ERROR: the report of a stop on the console's
+// character output, and the end of the run.
 #include "services/fatal_error.h"
 
 #include <cstring>

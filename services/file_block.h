@@ -43,6 +43,7 @@ struct FILE_BLOCK {
     char name[MAX_NAME_LENGTH];   // as given, trailing blanks removed
     bool name_too_long;
     DEVICE_KIND device_kind;
+    bool emptied;                 // an output: EMPTY_OUTPUT has emptied it, so the close sets its length
     bool block_dirty;             // block_buffer holds bytes not yet written
     uint16_t block_position;      // next byte to take or fill; 512: the buffer is used up
     DOS_FCB control_block;        // its random_record is the block number

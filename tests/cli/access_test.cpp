@@ -21,14 +21,6 @@ const BYTES TEXT = AS_BYTES("access\r\n");
 const BYTES SQUEEZED = SQUEEZE(TEXT, "ACCESS");
 const BYTES KEPT = AS_BYTES("a file that must stay as it is");
 
-std::string INPUT_ERROR(const char* class_text, const char* name, uint16_t code) {
-    return REPORT(FILE_ERROR(class_text, name), code, OPEN_INPUT_SITE);
-}
-
-std::string OUTPUT_ERROR(const char* class_text, const char* name, uint16_t code) {
-    return REPORT(FILE_ERROR(class_text, name), code, OPEN_OUTPUT_SITE);
-}
-
 void SET_MODE(const SCRATCH_DIRECTORY& directory, const std::string& name, mode_t mode) {
     ASSERT_EQ(chmod(directory.FULL_NAME(name).c_str(), mode), 0);
 }
@@ -65,14 +57,14 @@ void EXPECT_ACCESS_CASE(const ACCESS_CASE& c) {
 TEST(Access, FilesThatMayNotBeReadOrCreated) {
     const std::vector<std::string> unchanged = {"A.SQ", "KEEP.TXT"};
     const ACCESS_CASE cases[] = {
-        {"an input that may not be read", 0000, 0777, {"A.SQ", "A.TXT"}, INPUT_ERROR("File not found", "A.SQ", 1004),
+        {"an input that may not be read", 0000, 0777, {"A.SQ", "A.TXT"}, FILE_REPORT("File not found", "A.SQ", 1004),
          unchanged},
         {"an input in a folder that may not be listed, named in another case", 0644, 0333, {"a.sq", "A.TXT"},
-         INPUT_ERROR("File not found", "a.sq", 1004), unchanged},
+         FILE_REPORT("File not found", "a.sq", 1004), unchanged},
         {"an output in a folder that may not be written", 0644, 0555, {"A.SQ", "A.TXT"},
-         OUTPUT_ERROR("Device full", "A.TXT", 1003), unchanged},
+         FILE_REPORT("Device full", "A.TXT", 1003), unchanged},
         {"an output that may not be written", 0644, 0777, {"A.SQ", "KEEP.TXT"},
-         OUTPUT_ERROR("Device full", "KEEP.TXT", 1003), unchanged},
+         FILE_REPORT("Device full", "KEEP.TXT", 1003), unchanged},
         {"the input may be read in a folder that may not be listed", 0644, 0333, {"A.SQ", "A.TXT"},
          RESTORED_CONSOLE("ACCESS"), {"A.SQ", "A.TXT", "KEEP.TXT"}},
     };
@@ -86,9 +78,9 @@ TEST(Access, NamesOfThingsThatAreNoPlainFile) {
     directory.PUT("A.SQ", SQUEEZED);
     ASSERT_EQ(mkfifo(directory.FULL_NAME("PIPE").c_str(), 0666), 0);
     fs::create_symlink("/dev/zero", directory.FULL_NAME("ZERO.SQ"));
-    EXPECT_RUN(RUN_PROGRAM(directory, {"PIPE", "A.TXT"}), INPUT_ERROR("File not found", "PIPE", 1004), 1);
-    EXPECT_RUN(RUN_PROGRAM(directory, {"ZERO.SQ", "A.TXT"}), INPUT_ERROR("File not found", "ZERO.SQ", 1004), 1);
-    EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "PIPE"}), OUTPUT_ERROR("Device full", "PIPE", 1003), 1);
+    EXPECT_RUN(RUN_PROGRAM(directory, {"PIPE", "A.TXT"}), FILE_REPORT("File not found", "PIPE", 1004), 1);
+    EXPECT_RUN(RUN_PROGRAM(directory, {"ZERO.SQ", "A.TXT"}), FILE_REPORT("File not found", "ZERO.SQ", 1004), 1);
+    EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "PIPE"}), FILE_REPORT("Device full", "PIPE", 1003), 1);
     EXPECT_EQ(directory.NAMES(), (std::vector<std::string>{"A.SQ", "PIPE", "ZERO.SQ"}));
     EXPECT_EQ(directory.GET("A.SQ"), SQUEEZED);
 }

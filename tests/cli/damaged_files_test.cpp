@@ -16,7 +16,7 @@ RESTORE_OUTCOME RESTORE_WITH_THE_PROGRAM(const BYTES& input, std::string& standa
     directory.PUT("A.SQ", input);
     RUN_RESULT result = RUN_PROGRAM(directory, {"A.SQ", "A.TXT"});
     standard_error = result.err;
-    RESTORE_OUTCOME outcome{MASK_STACK_FIELD(result.out), result.status, directory.HAS("A.TXT"), {}, directory.GET("A.SQ")};
+    RESTORE_OUTCOME outcome{MASK_LOCATION(result.out), result.status, directory.HAS("A.TXT"), {}, directory.GET("A.SQ")};
     if (outcome.output_made) outcome.output = directory.GET("A.TXT");
     return outcome;
 }

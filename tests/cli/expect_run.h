@@ -9,7 +9,7 @@
 #include "tests/support/program_run.h"
 
 inline void EXPECT_RUN(const RUN_RESULT& result, const std::string& console, int status) {
-    EXPECT_EQ(MASK_STACK_FIELD(result.out), console);
+    EXPECT_EQ(MASK_LOCATION(result.out), console);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, status);
 }

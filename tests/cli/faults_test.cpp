@@ -1,10 +1,13 @@
 // Faults of the disk and the limits of a byte file: an output that cannot grow
-// (a file-size limit on the run), the 65535-block limit of both files, and the
-// partial last block of an input. The output then holds exactly what reached
-// the disk, never more than was restored.
+// (a file-size limit on the run, which the program meets with SIGXFSZ at its
+// default action), the 65535-block limit of both files, the partial last
+// block of an input, an input that cannot be read, and standard output that
+// takes nothing. The output then holds exactly what reached the disk, never
+// more than was restored.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "tests/cli/expect_run.h"
 #include "tests/support/reference_decoder.h"
@@ -13,8 +16,8 @@
 
 namespace {
 
-std::string OUTPUT_FAULT(uint16_t code, const SITE& site) {
-    return RESTORED_CONSOLE("F") + REPORT(FILE_ERROR("Device full", "A.TXT"), code, site);
+std::string OUTPUT_FAULT(uint16_t code) {
+    return RESTORED_CONSOLE("F") + FILE_REPORT("Device full", "A.TXT", code);
 }
 
 struct LIMIT_CASE {
@@ -27,11 +30,11 @@ struct LIMIT_CASE {
 
 TEST(Faults, AnOutputThatCannotGrowKeepsWhatReachedTheDisk) {
     const LIMIT_CASE cases[] = {
-        {"last block at the close", 600, 512, OUTPUT_FAULT(1000, END_RUN_SITE), 512},
-        {"nothing can be written", 10, 0, OUTPUT_FAULT(1000, END_RUN_SITE), 0},
-        {"a full block, partly written", 1100, 700, OUTPUT_FAULT(1008, WRITE_BYTE_SITE), 700},
-        {"a full block, not written at all", 1100, 512, OUTPUT_FAULT(1008, WRITE_BYTE_SITE), 512},
-        {"the last block, partly written", 1100, 1030, OUTPUT_FAULT(1000, END_RUN_SITE), 1030},
+        {"last block at the close", 600, 512, OUTPUT_FAULT(1000), 512},
+        {"nothing can be written", 10, 0, OUTPUT_FAULT(1000), 0},
+        {"a full block, partly written", 1100, 700, OUTPUT_FAULT(1008), 700},
+        {"a full block, not written at all", 1100, 512, OUTPUT_FAULT(1008), 512},
+        {"the last block, partly written", 1100, 1030, OUTPUT_FAULT(1000), 1030},
         {"the limit beyond the output", 1100, 1100, RESTORED_CONSOLE("F"), 1100},
     };
     for (const LIMIT_CASE& c : cases) {
@@ -51,7 +54,7 @@ TEST(Faults, AnOutputThatCannotGrowKeepsWhatReachedTheDisk) {
 TEST(Faults, AnOutputStopsAtTheBlockLimitWithEveryByteBeforeIt) {
     SCRATCH_DIRECTORY directory;
     directory.PUT("A.SQ", SQUEEZE(REPEATED('r', BYTES_LIMIT + 5000), "F"));
-    EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}), OUTPUT_FAULT(1009, WRITE_BYTE_SITE), 1);
+    EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}), OUTPUT_FAULT(1009), 1);
     EXPECT_EQ(std::filesystem::file_size(directory.FULL_NAME("A.TXT")), BYTES_LIMIT);
     EXPECT_EQ(directory.GET("A.TXT"), REPEATED('r', BYTES_LIMIT));
 }
@@ -64,10 +67,10 @@ TEST(Faults, AnInputStopsAtTheBlockLimit) {
         uint32_t size;
         std::string report;
     } cases[] = {
-        {65534u * 512, REPORT(FILE_ERROR("Operation", "A.SQ"), 1107, READ_BYTE_SITE)},
-        {65534u * 512 + 1, REPORT(FILE_ERROR("Device full", "A.SQ"), 1009, READ_BYTE_SITE)},
-        {BYTES_LIMIT, REPORT(FILE_ERROR("Device full", "A.SQ"), 1009, READ_BYTE_SITE)},
-        {BYTES_LIMIT + 4096, REPORT(FILE_ERROR("Device full", "A.SQ"), 1009, READ_BYTE_SITE)},
+        {65534u * 512, FILE_REPORT("Operation", "A.SQ", 1107)},
+        {65534u * 512 + 1, FILE_REPORT("Device full", "A.SQ", 1009)},
+        {BYTES_LIMIT, FILE_REPORT("Device full", "A.SQ", 1009)},
+        {BYTES_LIMIT + 4096, FILE_REPORT("Device full", "A.SQ", 1009)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
@@ -91,40 +94,97 @@ TEST(Faults, TheLastPartialBlockOfAnInputIsReadWhole) {
         REFERENCE_RESULT expected = REFERENCE_RESTORE(input);
         ASSERT_EQ(expected.output.size(), 8 * (size - header.size()));
         EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}),
-                   RESTORED_CONSOLE("F") + REPORT(FILE_ERROR("Operation", "A.SQ"), 1107, READ_BYTE_SITE), 1);
+                   RESTORED_CONSOLE("F") + FILE_REPORT("Operation", "A.SQ", 1107), 1);
         EXPECT_EQ(directory.GET("A.TXT"), expected.output);
     }
 }
 
+// A read that fails is no end of the input. The memory file of a process is
+// one that fails: its first bytes are addresses that the process does not
+// map, so the first read of the program's own memory gives an I/O error.
+TEST(Faults, AnInputThatCannotBeReadIsHardData) {
+    SCRATCH_DIRECTORY directory;
+    ASSERT_EQ(symlink("/proc/self/mem", directory.FULL_NAME("A.SQ").c_str()), 0);
+    EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}), FILE_REPORT("Hard data", "A.SQ", 1011), 1);
+    EXPECT_EQ(directory.NAMES(), std::vector<std::string>{"A.SQ"});
+}
+
+struct CONSOLE_CASE {
+    const char* label;
+    RUN_OPTIONS options;
+};
+
+// Standard output that takes nothing: started without it, a full disk, and a
+// reader that has gone away, with SIGPIPE at its default and ignored.
+std::vector<CONSOLE_CASE> CONSOLES_THAT_TAKE_NOTHING() {
+    CONSOLE_CASE none{"no console", {}}, full{"standard output on /dev/full", {}},
+        unread{"a reader that has gone away", {}}, ignored{"a reader that has gone away, SIGPIPE ignored", {}};
+    none.options.without_console = true;
+    full.options.standard_output = "/dev/full";
+    unread.options.output_unread = ignored.options.output_unread = true;
+    ignored.options.sigpipe_ignored = true;
+    return {none, full, unread, ignored};
+}
+
 // Console text never ends a run nor finds its way into a file. Started with
 // no standard input and output, the program shows nothing, and the files it
-// opens do not take their descriptors; with a reader of standard output that
-// has gone away, the console bytes are dropped. Either way the run ends as it
-// would have, with the output holding the restored bytes alone.
+// opens do not take their descriptors; when standard output takes nothing,
+// the console bytes are dropped. Either way the run ends as it would have,
+// with the output holding the restored bytes alone.
 TEST(Faults, ARunWithoutAConsoleEndsAsItWouldHave) {
-    RUN_OPTIONS without_console, output_unread;
-    without_console.without_console = true;
-    output_unread.output_unread = true;
     const BYTES squeezed = SQUEEZE(RANDOM_BYTES(3000, 12, 60), "F");
-    for (const RUN_OPTIONS& options : {without_console, output_unread})
+    for (const CONSOLE_CASE& console : CONSOLES_THAT_TAKE_NOTHING())
         for (size_t length : {squeezed.size(), squeezed.size() / 2, size_t(40)}) {
-            SCOPED_TRACE(std::string(options.without_console ? "no console, " : "unread, ") + std::to_string(length));
+            SCOPED_TRACE(std::string(console.label) + ", " + std::to_string(length) + " bytes");
             BYTES input(squeezed.begin(), squeezed.begin() + long(length));
             REFERENCE_RESULT expected = REFERENCE_RESTORE(input);
             SCRATCH_DIRECTORY directory;
             directory.PUT("A.SQ", input);
-            EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}, options), "",
+            EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}, console.options), "",
                        expected.stop == REFERENCE_STOP::NORMAL ? 0 : 1);
             EXPECT_EQ(directory.GET("A.TXT"), expected.output);
             EXPECT_EQ(directory.GET("A.SQ"), input);
         }
-    // Restored bytes sent to USER are what the run makes: a reader that has
-    // gone away ends the run, as it ends any program that writes a stream.
-    SCRATCH_DIRECTORY directory;
-    directory.PUT("A.SQ", squeezed);
-    RUN_RESULT result = RUN_PROGRAM(directory, {"A.SQ", "USER"}, output_unread);
-    EXPECT_EQ(result.status, -1);
-    EXPECT_EQ(result.err, "");
+}
+
+// Restored bytes sent to USER are what the run makes: standard output that
+// does not take them stops the run with Device full (1008) and status 1, the
+// report written as far as standard output takes it, which here is nothing.
+// A reader that has gone away ends the run by SIGPIPE, as it ends any program
+// that writes a stream, unless SIGPIPE is ignored. Short restores are written
+// at the close, long ones also while restoring.
+TEST(Faults, RestoredBytesThatStandardOutputDoesNotTakeStopTheRun) {
+    for (size_t restored : {3000, 200000}) {
+        const BYTES squeezed = SQUEEZE(RANDOM_BYTES(restored - 1, 13, 60), "F");
+        for (const CONSOLE_CASE& console : CONSOLES_THAT_TAKE_NOTHING()) {
+            if (console.options.without_console) continue;
+            SCOPED_TRACE(std::string(console.label) + ", " + std::to_string(restored) + " bytes");
+            SCRATCH_DIRECTORY directory;
+            directory.PUT("A.SQ", squeezed);
+            RUN_RESULT result = RUN_PROGRAM(directory, {"A.SQ", "USER"}, console.options);
+            bool killed = console.options.output_unread && !console.options.sigpipe_ignored;
+            EXPECT_RUN(result, "", killed ? -1 : 1);
+            EXPECT_EQ(directory.NAMES(), std::vector<std::string>{"A.SQ"});
+        }
+    }
+}
+
+// Standard output redirected to a file that meets the file-size limit holds
+// exactly what reached it: the console lines and the restored bytes up to the
+// limit. The rest, the report included, finds no room.
+TEST(Faults, RestoredBytesToAFileAtItsSizeLimit) {
+    for (size_t restored : {3000, 200000}) {
+        SCOPED_TRACE(restored);
+        const BYTES data = RANDOM_BYTES(restored - 1, 14, 60);
+        SCRATCH_DIRECTORY directory;
+        directory.PUT("A.SQ", SQUEEZE(data, "F"));
+        RUN_OPTIONS options;
+        options.standard_output = "SHOWN.TXT";
+        options.file_size_limit = (long long)(restored / 2);
+        EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "USER"}, options), "", 1);
+        BYTES shown = JOINED(AS_BYTES(RESTORED_CONSOLE("F")), JOINED(data, {26}));
+        EXPECT_EQ(directory.GET("SHOWN.TXT"), BYTES(shown.begin(), shown.begin() + options.file_size_limit));
+    }
 }
 
 } // namespace

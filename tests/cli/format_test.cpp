@@ -10,10 +10,10 @@
 
 namespace {
 
-const std::string READ_PAST_END = REPORT(FILE_ERROR("Operation", "A.SQ"), 1107, READ_BYTE_SITE);
-const std::string NOT_SQUEEZED = REPORT("Error - file is not a squeezed file", 1, MAGIC_SITE);
-const std::string BAD_TREE_SIZE = REPORT("Error - File has invalid decode tree size", 2, TREE_SIZE_SITE);
-const std::string BAD_TREE = REPORT("Error - File has invalid decode tree", 3, TREE_CHILD_SITE);
+const std::string READ_PAST_END = FILE_REPORT("Operation", "A.SQ", 1107);
+const std::string NOT_SQUEEZED = REPORT("Error - file is not a squeezed file", 1);
+const std::string BAD_TREE_SIZE = REPORT("Error - File has invalid decode tree size", 2);
+const std::string BAD_TREE = REPORT("Error - File has invalid decode tree", 3);
 
 struct FORMAT_CASE {
     const char* label;

@@ -22,14 +22,6 @@ struct NAME_CASE {
     const char* output; // the file that must then hold RESTORED, or nullptr
 };
 
-std::string INPUT_ERROR(const char* class_text, const char* name, uint16_t code) {
-    return REPORT(FILE_ERROR(class_text, name), code, OPEN_INPUT_SITE);
-}
-
-std::string OUTPUT_ERROR(const char* class_text, const char* name, uint16_t code) {
-    return REPORT(FILE_ERROR(class_text, name), code, OPEN_OUTPUT_SITE);
-}
-
 // A directory with A.SQ, a directory DIR and a directory SUB holding A.SQ.
 struct NAMES_DIRECTORY : SCRATCH_DIRECTORY {
     BYTES squeezed = SQUEEZE(TEXT, "N");
@@ -60,29 +52,29 @@ void EXPECT_NAME_CASE(const NAME_CASE& c) {
 
 TEST(Names, AnInputThatCannotBeOpenedCreatesNoOutput) {
     const NAME_CASE cases[] = {
-        {"missing", {"NONE.SQ", "A.TXT"}, INPUT_ERROR("File not found", "NONE.SQ", 1004), nullptr},
-        {"extension too long", {"FOO.SQQQ", "A.TXT"}, INPUT_ERROR("File name", "FOO.SQQQ", 1002), nullptr},
-        {"base name too long", {"ABCDEFGHI", "A.TXT"}, INPUT_ERROR("File name", "ABCDEFGHI", 1005), nullptr},
-        {"no base name", {".SQ", "A.TXT"}, INPUT_ERROR("File name", ".SQ", 1005), nullptr},
-        {"only a drive", {"A:", "A.TXT"}, INPUT_ERROR("File name", "A:", 1005), nullptr},
+        {"missing", {"NONE.SQ", "A.TXT"}, FILE_REPORT("File not found", "NONE.SQ", 1004), nullptr},
+        {"extension too long", {"FOO.SQQQ", "A.TXT"}, FILE_REPORT("File name", "FOO.SQQQ", 1002), nullptr},
+        {"base name too long", {"ABCDEFGHI", "A.TXT"}, FILE_REPORT("File name", "ABCDEFGHI", 1005), nullptr},
+        {"no base name", {".SQ", "A.TXT"}, FILE_REPORT("File name", ".SQ", 1005), nullptr},
+        {"only a drive", {"A:", "A.TXT"}, FILE_REPORT("File name", "A:", 1005), nullptr},
         {"22 characters", {"ABCDEFGHIJ.KLMNOPQRSTU", "A.TXT"},
-         INPUT_ERROR("File name", "ABCDEFGHIJ.KLMNOPQRST", 1007), nullptr},
-        {"a drive letter", {"C:A.SQ", "A.TXT"}, INPUT_ERROR("File not found", "C:A.SQ", 1004), nullptr},
-        {"a path", {"SUB/A.SQ", "A.TXT"}, INPUT_ERROR("File not found", "SUB/A.SQ", 1004), nullptr},
-        {"a directory", {"DIR", "A.TXT"}, INPUT_ERROR("File not found", "DIR", 1004), nullptr},
+         FILE_REPORT("File name", "ABCDEFGHIJ.KLMNOPQRST", 1007), nullptr},
+        {"a drive letter", {"C:A.SQ", "A.TXT"}, FILE_REPORT("File not found", "C:A.SQ", 1004), nullptr},
+        {"a path", {"SUB/A.SQ", "A.TXT"}, FILE_REPORT("File not found", "SUB/A.SQ", 1004), nullptr},
+        {"a directory", {"DIR", "A.TXT"}, FILE_REPORT("File not found", "DIR", 1004), nullptr},
     };
     for (const NAME_CASE& c : cases) EXPECT_NAME_CASE(c);
 }
 
 TEST(Names, AnOutputThatCannotBeCreatedStopsBeforeTheHeader) {
     const NAME_CASE cases[] = {
-        {"extension too long", {"A.SQ", "FOO.SQQQ"}, OUTPUT_ERROR("File name", "FOO.SQQQ", 1002), nullptr},
-        {"base name too long", {"A.SQ", "ABCDEFGHI"}, OUTPUT_ERROR("File name", "ABCDEFGHI", 1005), nullptr},
-        {"a drive letter", {"A.SQ", "C:A.TXT"}, OUTPUT_ERROR("Device full", "C:A.TXT", 1003), nullptr},
-        {"a path", {"A.SQ", "SUB/B.TXT"}, OUTPUT_ERROR("Device full", "SUB/B.TXT", 1003), nullptr},
-        {"a directory", {"A.SQ", "DIR"}, OUTPUT_ERROR("Device full", "DIR", 1003), nullptr},
-        {"the input itself", {"A.SQ", "A.SQ"}, OUTPUT_ERROR("File in use", "A.SQ", 1003), nullptr},
-        {"the input, found ignoring case", {"a.sq", "A.SQ"}, OUTPUT_ERROR("File in use", "A.SQ", 1003), nullptr},
+        {"extension too long", {"A.SQ", "FOO.SQQQ"}, FILE_REPORT("File name", "FOO.SQQQ", 1002), nullptr},
+        {"base name too long", {"A.SQ", "ABCDEFGHI"}, FILE_REPORT("File name", "ABCDEFGHI", 1005), nullptr},
+        {"a drive letter", {"A.SQ", "C:A.TXT"}, FILE_REPORT("Device full", "C:A.TXT", 1003), nullptr},
+        {"a path", {"A.SQ", "SUB/B.TXT"}, FILE_REPORT("Device full", "SUB/B.TXT", 1003), nullptr},
+        {"a directory", {"A.SQ", "DIR"}, FILE_REPORT("Device full", "DIR", 1003), nullptr},
+        {"the input itself", {"A.SQ", "A.SQ"}, FILE_REPORT("File in use", "A.SQ", 1003), nullptr},
+        {"the input, found ignoring case", {"a.sq", "A.SQ"}, FILE_REPORT("File in use", "A.SQ", 1003), nullptr},
     };
     for (const NAME_CASE& c : cases) EXPECT_NAME_CASE(c);
 }
@@ -104,17 +96,19 @@ TEST(Names, TheDevicesUserAndLine) {
         {"output to the console", {"A.SQ", "USER"}, RESTORED_CONSOLE("N") + AS_TEXT(RESTORED), nullptr},
         {"output to the console, any case", {"A.SQ", "b:user.txt"}, RESTORED_CONSOLE("N") + AS_TEXT(RESTORED), nullptr},
         {"output on the line", {"A.SQ", "LINE"},
-         RESTORED_CONSOLE("N") + REPORT(FILE_ERROR("Device offline", "LINE"), 1010, WRITE_BYTE_SITE), nullptr},
+         RESTORED_CONSOLE("N") + FILE_REPORT("Device offline", "LINE", 1010), nullptr},
     };
     for (const NAME_CASE& c : cases) EXPECT_NAME_CASE(c);
 }
 
 TEST(Names, AnInputDeviceGivesNoSqueezedFile) {
     SCRATCH_DIRECTORY directory;
-    EXPECT_RUN(RUN_PROGRAM(directory, {"USER", "A.TXT"}, {"\x76\xFF"}),
-               REPORT("Error - file is not a squeezed file", 1, MAGIC_SITE), 1);
+    RUN_OPTIONS magic_typed;
+    magic_typed.standard_input = "\x76\xFF";
+    EXPECT_RUN(RUN_PROGRAM(directory, {"USER", "A.TXT"}, magic_typed),
+               REPORT("Error - file is not a squeezed file", 1), 1);
     EXPECT_EQ(directory.GET("A.TXT"), BYTES{});
-    EXPECT_RUN(RUN_PROGRAM(directory, {"LINE", "B.TXT"}), REPORT(FILE_ERROR("Device offline", "LINE"), 1010, READ_BYTE_SITE), 1);
+    EXPECT_RUN(RUN_PROGRAM(directory, {"LINE", "B.TXT"}), FILE_REPORT("Device offline", "LINE", 1010), 1);
     EXPECT_EQ(directory.GET("B.TXT"), BYTES{});
 }
 
@@ -122,7 +116,7 @@ TEST(Names, TwoFilesThatMatchIgnoringCaseAreNotGuessedBetween) {
     SCRATCH_DIRECTORY directory;
     directory.PUT("a.SQ", SQUEEZE(AS_BYTES("lower"), "L"));
     directory.PUT("A.sq", SQUEEZE(AS_BYTES("upper"), "U"));
-    EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "OUT"}), INPUT_ERROR("File not found", "A.SQ", 1004), 1);
+    EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "OUT"}), FILE_REPORT("File not found", "A.SQ", 1004), 1);
     EXPECT_RUN(RUN_PROGRAM(directory, {"A.sq", "OUT"}), RESTORED_CONSOLE("U"), 0);
     EXPECT_EQ(directory.GET("OUT"), AS_BYTES("upper\x1A"));
 }
@@ -132,7 +126,7 @@ TEST(Names, AnOutputThatIsASymbolicLinkIsNotFollowed) {
     directory.PUT("A.SQ", SQUEEZE(TEXT, "N"));
     elsewhere.PUT("KEEP", AS_BYTES("not to be emptied"));
     ASSERT_EQ(symlink(elsewhere.FULL_NAME("KEEP").c_str(), directory.FULL_NAME("OUT").c_str()), 0);
-    EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "OUT"}), OUTPUT_ERROR("Device full", "OUT", 1003), 1);
+    EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "OUT"}), FILE_REPORT("Device full", "OUT", 1003), 1);
     EXPECT_EQ(elsewhere.GET("KEEP"), AS_BYTES("not to be emptied"));
 }
 
@@ -142,8 +136,8 @@ TEST(Names, AnOutputLinkedToTheInputIsRefused) {
     directory.PUT("A.SQ", squeezed);
     ASSERT_EQ(link(directory.FULL_NAME("A.SQ").c_str(), directory.FULL_NAME("HARD.SQ").c_str()), 0);
     ASSERT_EQ(symlink("A.SQ", directory.FULL_NAME("SOFT.SQ").c_str()), 0);
-    EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "HARD.SQ"}), OUTPUT_ERROR("File in use", "HARD.SQ", 1003), 1);
-    EXPECT_RUN(RUN_PROGRAM(directory, {"SOFT.SQ", "A.SQ"}), OUTPUT_ERROR("File in use", "A.SQ", 1003), 1);
+    EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "HARD.SQ"}), FILE_REPORT("File in use", "HARD.SQ", 1003), 1);
+    EXPECT_RUN(RUN_PROGRAM(directory, {"SOFT.SQ", "A.SQ"}), FILE_REPORT("File in use", "A.SQ", 1003), 1);
     EXPECT_EQ(directory.GET("A.SQ"), squeezed);
 }
 

@@ -19,9 +19,9 @@ struct PARAMETER_CASE {
     const char* output; // the file that then holds the restored text, or nullptr
 };
 
-std::string ENDED_AT(const SITE& site) { return REPORT(FILE_ERROR("Operation", "USER"), 1107, site); }
+const std::string CONSOLE_ENDED = FILE_REPORT("Operation", "USER", 1107);
 
-const std::string EMPTY_OUTPUT_NAME = REPORT(FILE_ERROR("File name", ""), 1005, OPEN_OUTPUT_SITE);
+const std::string EMPTY_OUTPUT_NAME = FILE_REPORT("File name", "", 1005);
 
 void EXPECT_PARAMETERS(const PARAMETER_CASE& c) {
     SCOPED_TRACE(c.label);
@@ -78,10 +78,10 @@ TEST(Parameters, AMissingNameIsAskedAtTheConsole) {
 
 TEST(Parameters, AnEndedConsoleInputStopsTheRun) {
     const PARAMETER_CASE cases[] = {
-        {"at the first prompt", {}, "", "IN_FILE: \n" + ENDED_AT(IN_FILE_PROMPT_SITE), nullptr},
-        {"at the second prompt", {"A.SQ"}, "", "OUT_FILE: \n" + ENDED_AT(OUT_FILE_PROMPT_SITE), nullptr},
-        {"after one answer", {}, "A.SQ\n", "IN_FILE: \nOUT_FILE: \n" + ENDED_AT(OUT_FILE_PROMPT_SITE), nullptr},
-        {"after an empty answer", {}, "\n", "IN_FILE: \nIN_FILE: \n" + ENDED_AT(IN_FILE_NAME_SITE), nullptr},
+        {"at the first prompt", {}, "", "IN_FILE: \n" + CONSOLE_ENDED, nullptr},
+        {"at the second prompt", {"A.SQ"}, "", "OUT_FILE: \n" + CONSOLE_ENDED, nullptr},
+        {"after one answer", {}, "A.SQ\n", "IN_FILE: \nOUT_FILE: \n" + CONSOLE_ENDED, nullptr},
+        {"after an empty answer", {}, "\n", "IN_FILE: \nIN_FILE: \n" + CONSOLE_ENDED, nullptr},
     };
     for (const PARAMETER_CASE& c : cases) EXPECT_PARAMETERS(c);
 }

@@ -2,6 +2,7 @@
 // sent to it, and the screen is read. The terminal's echo and editing show the
 // answer, Enter leads to the start of the next line with no blank line, and
 // the terminal's settings are the same afterwards, also when the run stops.
+// Without tmux the tests are skipped; every wait ends after ten seconds.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -62,11 +63,24 @@ struct TERMINAL {
     }
 };
 
+// True once the file is there, false when ten seconds have passed without it.
+bool APPEARS(const SCRATCH_DIRECTORY& directory, const std::string& name) {
+    for (int i = 0; i < 500 && !directory.HAS(name); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return directory.HAS(name);
+}
+
 // The lines of a screen, trailing blank lines dropped.
 std::string SHOWN(std::string screen) {
     while (!screen.empty() && (screen.back() == '\n' || screen.back() == ' ')) screen.pop_back();
     return screen + "\n";
 }
+
+class Terminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed: no terminal to type at";
+    }
+};
 
 struct TERMINAL_DIRECTORY : SCRATCH_DIRECTORY {
     TERMINAL_DIRECTORY() {
@@ -76,7 +90,7 @@ struct TERMINAL_DIRECTORY : SCRATCH_DIRECTORY {
     bool SETTINGS_KEPT() const { return HAS("before.stty") && GET("before.stty") == GET("after.stty"); }
 };
 
-TEST(Terminal, AnswersShowAsTypedWithBackspaceAndEachLineStartsAtTheMargin) {
+TEST_F(Terminal, AnswersShowAsTypedWithBackspaceAndEachLineStartsAtTheMargin) {
     TERMINAL_DIRECTORY directory;
     TERMINAL terminal(directory);
     terminal.SCREEN_WITH("IN_FILE:");
@@ -90,11 +104,11 @@ TEST(Terminal, AnswersShowAsTypedWithBackspaceAndEachLineStartsAtTheMargin) {
                              "Tree loaded sucessfully. Un-squeezing begins...\n"
                              "[exit 0]\n");
     EXPECT_EQ(directory.GET("RUN/OUT.TXT"), AS_BYTES("typed\n\x1A"));
-    terminal.SCREEN_WITH("[exit");
+    ASSERT_TRUE(APPEARS(directory, "after.stty"));
     EXPECT_TRUE(directory.SETTINGS_KEPT());
 }
 
-TEST(Terminal, OneAnswerMayHoldBothNames) {
+TEST_F(Terminal, OneAnswerMayHoldBothNames) {
     TERMINAL_DIRECTORY directory;
     TERMINAL terminal(directory);
     terminal.SCREEN_WITH("IN_FILE:");
@@ -106,7 +120,7 @@ TEST(Terminal, OneAnswerMayHoldBothNames) {
     EXPECT_EQ(directory.GET("RUN/B.TXT"), AS_BYTES("typed\n\x1A"));
 }
 
-TEST(Terminal, TheSettingsComeBackWhenTheRunStops) {
+TEST_F(Terminal, TheSettingsComeBackWhenTheRunStops) {
     TERMINAL_DIRECTORY directory;
     {
         TERMINAL terminal(directory);
@@ -115,7 +129,7 @@ TEST(Terminal, TheSettingsComeBackWhenTheRunStops) {
         std::string screen = terminal.SCREEN_WITH("[exit");
         EXPECT_EQ(SHOWN(screen).substr(0, 65), "IN_FILE:\n? Error: Operation error in file USER\n  Error Code 1107\n");
         EXPECT_NE(screen.find("[exit 1]"), std::string::npos);
-        while (!directory.HAS("after.stty")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(APPEARS(directory, "after.stty"));
         EXPECT_TRUE(directory.SETTINGS_KEPT());
     }
     std::system(("rm " + directory.FULL_NAME("after.stty")).c_str());
@@ -126,7 +140,7 @@ TEST(Terminal, TheSettingsComeBackWhenTheRunStops) {
     terminal.TYPE("C-c");
     std::string screen = terminal.SCREEN_WITH("[exit");
     EXPECT_NE(screen.find("IN_FILE: A.S[exit 130]"), std::string::npos) << screen;
-    while (!directory.HAS("after.stty")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(APPEARS(directory, "after.stty"));
     EXPECT_TRUE(directory.SETTINGS_KEPT());
 }
 

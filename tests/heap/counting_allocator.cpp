@@ -28,7 +28,6 @@ void NOTE_TAKEN(void* block, size_t size) {
     if (USE.blocks_taken < BLOCKS_REMEMBERED) TAKEN[USE.blocks_taken] = block;
     ++USE.blocks_taken;
     USE.bytes_taken += size;
-    if (size > USE.largest_block) USE.largest_block = size;
 }
 
 void NOTE_GIVEN_BACK(void* block) {

@@ -7,7 +7,6 @@
 struct HEAP_USE {
     int blocks_taken;
     size_t bytes_taken;
-    size_t largest_block;
     int blocks_given_back; // of those taken while counting
 };
 

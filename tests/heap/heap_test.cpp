@@ -3,8 +3,8 @@
 // process. Each run takes exactly one block, the 130 bytes of the parameter
 // text, and gives it back when the names have been read; a run that stops
 // while asking for a name ends with it still taken. A large input takes no
-// more than a small one. A heap that has no room for the block stops the run
-// before anything is opened.
+// more than a small one, and runs in a few MiB. A heap that has no room for
+// the block stops the run before anything is opened.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -104,32 +104,25 @@ TEST(Heap, AHeapWithNoRoomForTheParameterTextStopsTheRun) {
     directory.PUT("A.SQ", SQUEEZE(BYTES{'h'}, "H"));
     RUN_OF_HEAP run = RUN_COUNTED(directory, {"A.SQ", "A.TXT"}, "", true);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(MASK_STACK_FIELD(run.console), REPORT("No Room in Heap", 2001, IN_FILE_PROMPT_SITE));
+    EXPECT_EQ(MASK_LOCATION(run.console), REPORT("No Room in Heap", 2001));
     EXPECT_EQ(run.use.blocks_taken, 0);
     EXPECT_EQ(directory.NAMES(), std::vector<std::string>{"A.SQ"});
 }
 
-// Keeps the compiler from leaving out a block that is never used.
-void* KEPT(void* block) {
-    asm volatile("" : : "g"(block) : "memory");
-    return block;
-}
-
-// The counter itself: blocks taken by new and by malloc count, a block given
-// back counts once, and nothing counts outside the window.
-TEST(Heap, TheCounterSeesNewAndMalloc) {
-    void* before = KEPT(std::malloc(10));
-    START_COUNTING();
-    int* number = static_cast<int*>(KEPT(new int(5)));
-    void* block = KEPT(std::malloc(100));
-    std::free(block);
-    std::free(before);
-    HEAP_USE use = STOP_COUNTING();
-    delete number;
-    EXPECT_EQ(use.blocks_taken, 2);
-    EXPECT_EQ(use.bytes_taken, sizeof(int) + 100);
-    EXPECT_EQ(use.largest_block, 100u);
-    EXPECT_EQ(use.blocks_given_back, 1);
+// What the count means to a user: a restore whose input and output are many
+// times larger than the address space it is given (RLIMIT_AS) runs to its
+// end, exactly.
+TEST(Heap, ALargeRestoreRunsInAFewMebibytes) {
+    SCRATCH_DIRECTORY directory;
+    const BYTES data = JOINED(RANDOM_BYTES(6000000, 7), REPEATED('r', 10000000));
+    directory.PUT("A.SQ", SQUEEZE(data, "LARGE"));
+    RUN_OPTIONS options;
+    options.address_space_limit = 4 << 20;
+    RUN_RESULT result = RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}, options);
+    EXPECT_EQ(result.out, HEADER_LINE("LARGE") + START_LINE);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(directory.GET("A.TXT"), JOINED(data, {26}));
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 # Checks what users get from a build folder: `cmake --install` into a fresh
 # prefix, the installed program restoring the shipped example, the manual page
 # (lint, rendering, every report of the README's table), and the Debian package
-# of `cpack -G DEB` (contents, metadata, dependencies, the packaged program).
+# of `cpack -G DEB` (contents, copyright and changelog, lintian, metadata,
+# dependencies, the packaged program).
 #   tests/install/check_install.sh [BUILD_FOLDER]    (default: build)
 set -euo pipefail
 
@@ -84,6 +85,13 @@ drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/sqrestore
 drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/sqrestore/
+-rw-r--r-- root/root ./usr/share/doc/sqrestore/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/sqrestore/copyright
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/sqrestore
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/sqrestore.1.gz
@@ -99,6 +107,21 @@ gzip -dc "$packed_page" | cmp - "$page" || fail "the packaged page is not man/sq
 packed_program="$scratch/unpacked/usr/bin/sqrestore"
 ! readelf -S "$packed_program" | grep -q '\.symtab' || fail "the packaged program is not stripped"
 check_example_run "$packed_program" packaged
+
+step "package copyright, changelog and lintian"
+packed_doc="$scratch/unpacked/usr/share/doc/sqrestore"
+head -n1 "$packed_doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$root/LICENSE")" "$packed_doc/copyright" ||
+  fail "the copyright file does not name the holder of LICENSE"
+# The terms of the licence, as the copyright file indents them, are LICENSE's.
+sed -n '/^License: Expat$/,$p' "$packed_doc/copyright" | sed '1d; s/^ //; s/^\.$//' >"$scratch/terms"
+sed '1,/^Copyright (c)/d' "$root/LICENSE" | sed '1{/^$/d}' | cmp - "$scratch/terms" ||
+  fail "the copyright file does not hold the terms of LICENSE"
+gzip -dc "$packed_doc/changelog.gz" | cmp - "$root/packaging/changelog" || fail "the packaged changelog is not packaging/changelog"
+[ "$(gzip -dc "$packed_doc/changelog.gz" | head -n1)" = "sqrestore ($version) unstable; urgency=medium" ] ||
+  fail "the changelog's latest entry is not of version $version"
+lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 || fail "lintian: $(cat "$scratch/lintian.log")"
 
 step "package metadata (dpkg-deb -I)"
 field() { dpkg-deb -f "$deb" "$1"; }

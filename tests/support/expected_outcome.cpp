@@ -10,12 +10,12 @@ namespace {
 const std::string& REPORT_OF(REFERENCE_STOP stop) {
     static const std::string reports[] = {
         "",
-        REPORT("Error - file is not a squeezed file", 1, MAGIC_SITE),
-        REPORT("Error - File has invalid decode tree size", 2, TREE_SIZE_SITE),
-        REPORT("Error - File has invalid decode tree", 3, TREE_CHILD_SITE),
-        REPORT(FILE_ERROR("Operation", "A.SQ"), 1107, READ_BYTE_SITE),
-        REPORT(FILE_ERROR("Device full", "A.SQ"), 1009, READ_BYTE_SITE),
-        REPORT(FILE_ERROR("Device full", "A.TXT"), 1009, WRITE_BYTE_SITE),
+        REPORT("Error - file is not a squeezed file", 1),
+        REPORT("Error - File has invalid decode tree size", 2),
+        REPORT("Error - File has invalid decode tree", 3),
+        FILE_REPORT("Operation", "A.SQ", 1107),
+        FILE_REPORT("Device full", "A.SQ", 1009),
+        FILE_REPORT("Device full", "A.TXT", 1009),
     };
     return reports[int(stop)];
 }

@@ -47,6 +47,7 @@ std::string CAPTURE_STANDARD_OUTPUT(const std::function<void()>& body) {
 
 WHOLE_RUN RUN_WHOLE_RESTORE(int count, const char* const* arguments, const std::function<void()>& at_start) {
     RESET_RUN_STATE();
+    DOS_START_PROCESS();
     DOS_SET_COMMAND_ARGUMENTS(count, arguments);
     WHOLE_RUN run;
     run.console = CAPTURE_STANDARD_OUTPUT([&] {

@@ -20,7 +20,8 @@ struct WHOLE_RUN {
 };
 
 // A whole run as the program makes it, in the current directory: every state
-// reset, the command arguments given, RESTORE_FILE and END_RUN with standard
+// reset, the process started (DOS_START_PROCESS: SIGXFSZ ignored from then
+// on), the command arguments given, RESTORE_FILE and END_RUN with standard
 // output captured, up to the end of the process. at_start runs right before
 // the restore, inside the capture.
 WHOLE_RUN RUN_WHOLE_RESTORE(int count, const char* const* arguments, const std::function<void()>& at_start = {});

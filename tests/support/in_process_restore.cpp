@@ -34,7 +34,7 @@ RESTORE_OUTCOME RESTORE_IN_PROCESS(const std::string& directory, const BYTES& in
         CURRENT_DIRECTORY inside(directory);
         WHOLE_RUN run = RUN_WHOLE_RESTORE(2, ARGUMENTS);
         outcome.status = run.status;
-        outcome.console = MASK_STACK_FIELD(run.console);
+        outcome.console = MASK_LOCATION(run.console);
     }
     outcome.output_made = READ_IF_THERE(directory + "/A.TXT", outcome.output);
     READ_IF_THERE(directory + "/A.SQ", outcome.input);

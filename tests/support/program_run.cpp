@@ -60,6 +60,12 @@ std::vector<std::string> SCRATCH_DIRECTORY::NAMES() const {
 
 namespace {
 
+void SET_LIMIT(int resource, long long limit) {
+    if (limit < 0) return;
+    struct rlimit both = {rlim_t(limit), rlim_t(limit)};
+    if (setrlimit(resource, &both) != 0) _exit(127);
+}
+
 [[noreturn]] void START_CHILD(const SCRATCH_DIRECTORY& directory, const std::vector<std::string>& arguments,
                               const RUN_OPTIONS& options, const int (&input)[2], const int (&out)[2],
                               const int (&err)[2]) {
@@ -70,17 +76,26 @@ namespace {
     // Opened before the privileges go, so that no folder on the way to the
     // build need be open to the unprivileged user.
     int program_file = open(SQRESTORE_PROGRAM, O_RDONLY | O_CLOEXEC);
-    std::signal(SIGPIPE, SIG_DFL); // as a shell starts a program, whatever this process does
+    // The default action of every signal, none blocked, as a shell starts a
+    // program, whatever this process does; a shell's `trap '' PIPE` ignores
+    // SIGPIPE for the programs it starts.
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) std::signal(signal_number, SIG_DFL);
+    if (options.sigpipe_ignored) std::signal(SIGPIPE, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (options.without_console) {
         close(STDIN_FILENO);
         close(STDOUT_FILENO);
     }
     if (chdir(directory.path.c_str()) != 0) _exit(127);
-    if (options.file_size_limit >= 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {rlim_t(options.file_size_limit), rlim_t(options.file_size_limit)};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    if (!options.standard_output.empty()) {
+        int file = open(options.standard_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(127);
+        close(file);
     }
+    SET_LIMIT(RLIMIT_FSIZE, options.file_size_limit);
+    SET_LIMIT(RLIMIT_AS, options.address_space_limit);
     if (options.unprivileged && geteuid() == 0 &&
         (setgroups(0, nullptr) != 0 || setgid(UNPRIVILEGED_ID) != 0 || setuid(UNPRIVILEGED_ID) != 0))
         _exit(127);

@@ -28,7 +28,14 @@ struct SCRATCH_DIRECTORY {
 
 struct RUN_OPTIONS {
     std::string standard_input;    // written to the pipe, which is then closed
-    long long file_size_limit = -1; // RLIMIT_FSIZE for the run, SIGXFSZ ignored
+    long long file_size_limit = -1;     // RLIMIT_FSIZE for the run
+    long long address_space_limit = -1; // RLIMIT_AS for the run
+    // Standard output goes to this file (opened in the scratch directory when
+    // the name is relative), not to the pipe: RUN_RESULT::out stays empty.
+    std::string standard_output;
+    // SIGPIPE is ignored, as under a shell's `trap '' PIPE`; every other signal
+    // has its default action.
+    bool sigpipe_ignored = false;
     // The run as a user whom permission bits stop: as itself when it is not
     // root, otherwise as the user nobody.
     bool unprivileged = false;
