@@ -3,6 +3,8 @@
 // longer code goes on from there one bit at a time, as DECODE_SYMBOL walks.
 #include "restore/decode_table.h"
 
+#include <algorithm>
+
 #include "restore/decode_tree.h"
 #include "restore/format.h"
 
@@ -69,9 +71,14 @@ int FIRST_SYMBOL(uint64_t bits, int count, int& length) {
 // The bits from `at` on, bit 0 the first, and how many of them the span
 // holds: the held bits first, then the span's bytes.
 uint64_t BITS_AT(const CODED_SPAN& span, int64_t at, int& count) {
-    if (at >= 0 && uint64_t(at >> 3) + 8 <= span.length) {
+    size_t byte = size_t(at >> 3);
+    if (at >= 0 && byte + 8 <= span.length) {
         count = 64 - int(at & 7);
-        return LOAD_WORD(span.bytes + (at >> 3)) >> (at & 7);
+        return LOAD_WORD(span.bytes + byte) >> (at & 7);
+    }
+    if (at >= 0 && byte >= span.tail_from) {
+        count = int(std::min(int64_t(64 - (at & 7)), 8 * int64_t(span.length) - at));
+        return LOAD_WORD(span.tail + (byte - span.tail_from)) >> (at & 7);
     }
     uint64_t bits = 0;
     count = 0;
@@ -90,10 +97,22 @@ uint64_t BITS_AT(const CODED_SPAN& span, int64_t at, int& count) {
 
 } // namespace
 
+CODED_SPAN SPAN_OF(const uint8_t* bytes, size_t length, uint64_t held_bits, int held) {
+    CODED_SPAN span{bytes, length, held_bits, held, length > 16 ? length - 16 : 0, {}};
+    if (length > 0) std::memcpy(span.tail, bytes + span.tail_from, length - span.tail_from);
+    return span;
+}
+
 int SYMBOL_AT(const CODED_SPAN& span, int64_t at, int& length) {
     int count;
     uint64_t bits = BITS_AT(span, at, count);
     return FIRST_SYMBOL(bits, count, length);
+}
+
+uint32_t WORDS_AT(const CODED_SPAN& span, int64_t at) {
+    int count;
+    uint32_t entry = WORDS_TABLE[BITS_AT(span, at, count) & TABLE_MASK];
+    return WORD_BITS(entry) <= count ? entry : 0;
 }
 
 uint32_t SYMBOL_IN_SPAN(const uint8_t* bytes, int64_t at) {

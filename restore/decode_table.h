@@ -21,6 +21,9 @@ constexpr uint32_t TABLE_MASK = (1u << TABLE_BITS) - 1;
 // what is not a symbol.
 extern uint32_t WORDS_TABLE[1u << TABLE_BITS];
 
+constexpr int WORD_SYMBOLS(uint32_t entry) { return int(entry >> 28); }
+constexpr int WORD_BITS(uint32_t entry) { return int(entry >> 24 & 15); }
+
 // The fewest bits of any code of the tree: no span of n bits holds more than
 // n / SHORTEST_CODE symbols.
 extern int SHORTEST_CODE;
@@ -35,14 +38,22 @@ struct CODED_SPAN {
     size_t length;
     uint64_t held_bits; // CURRENT_BYTE's unused bits, the next in bit 0
     int held;           // how many
+    size_t tail_from;   // the span's last bytes from here on, then zeros:
+    uint8_t tail[32];   // a whole word can be read at each of them
 };
+
+CODED_SPAN SPAN_OF(const uint8_t* bytes, size_t length, uint64_t held_bits, int held);
 
 // The symbol whose code begins at bit `at` (a byte, or END_VALUE), and the
 // code's length; NO_SYMBOL when the code reaches past the span or past
 // MOST_CODE_BITS, or the walk meets no leaf within them.
 int SYMBOL_AT(const CODED_SPAN& span, int64_t at, int& length);
 
-// The same for a place whose byte and the 15 after it lie in the span, packed
+// The entry of WORDS_TABLE for the bits at `at` when the bits of its codes
+// lie within the span; else 0.
+uint32_t WORDS_AT(const CODED_SPAN& span, int64_t at);
+
+// The same as SYMBOL_AT for a place whose byte and the 15 after it lie in the span, packed
 // as symbol | length << 16; 0 for the end symbol and for no symbol.
 uint32_t SYMBOL_IN_SPAN(const uint8_t* bytes, int64_t at);
 
@@ -76,10 +87,9 @@ inline bool STEP_FOUR(const uint8_t* bytes, int64_t& at, uint8_t*& out) {
     for (int step = 0; step < 4; ++step) {
         entry = WORDS_TABLE[bits & TABLE_MASK];
         STORE_WORD(out, entry);
-        out += entry >> 28;
-        int length = entry >> 24 & 15;
-        bits >>= length;
-        at += length;
+        out += WORD_SYMBOLS(entry);
+        bits >>= WORD_BITS(entry);
+        at += WORD_BITS(entry);
     }
     if (entry != 0) return true;
     uint32_t symbol = SYMBOL_IN_SPAN(bytes, at);

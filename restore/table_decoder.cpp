@@ -53,6 +53,7 @@ struct WALK {
     uint8_t* out;
     uint8_t* out_end;
     WALK_END end;
+    bool marked;      // a walk alone: it leaves MARKS
     int64_t end_from; // END_TAKEN: the place where the end code begins
     int recorded;     // places[k] is the place after k symbols, for k up to recorded
     int64_t places[SYNC_SYMBOLS + 1];
@@ -61,6 +62,17 @@ struct WALK {
 uint8_t SYMBOLS[MOST_WALKS][REGION_SIZE];
 WALK WALKS[MOST_WALKS];
 
+// Where a walk alone stood after each of its table steps, and where its next
+// symbol was to go: the place after any of its symbols is then found by
+// decoding no more than one step again.
+struct MARK {
+    int64_t at;
+    uint8_t* out;
+};
+constexpr int MOST_MARKS = 2048;
+MARK MARKS[MOST_MARKS];
+int MARK_COUNT = 0;
+
 // Where the walks' true symbols lie: a walk's symbols from `from` to `to`,
 // decoded from the place `start`; `end` is the place after the last of them.
 struct SEGMENT {
@@ -68,6 +80,7 @@ struct SEGMENT {
     uint8_t* to;
     int64_t start;
     int64_t end;
+    bool marked;
 };
 
 struct ROUND {
@@ -126,9 +139,27 @@ void STEP_CAREFULLY(const CODED_SPAN& span, WALK& walk) {
     walk.at += length;
 }
 
+// The steps of STEP_FOUR that cannot take the walk past its limit, the span's
+// fast part or its room.
+int64_t STEPS_WITHIN(const CODED_SPAN& span, const WALK& walk) {
+    int64_t until = std::min(walk.limit, FAST_LIMIT(span));
+    return std::min((until - walk.at + STEP_BITS - 1) / STEP_BITS, (walk.out_end - walk.out) / STEP_SYMBOLS);
+}
+
+// Where a walk cannot take four table steps: one step whose codes all lie
+// within the span, when its room holds the whole entry; else one symbol with
+// every check.
+void STEP_CHECKED(const CODED_SPAN& span, WALK& walk) {
+    uint32_t entry = walk.out_end - walk.out >= 4 ? WORDS_AT(span, walk.at) : 0;
+    if (entry == 0) return STEP_CAREFULLY(span, walk);
+    STORE_WORD(walk.out, entry);
+    walk.out += WORD_SYMBOLS(entry);
+    walk.at += WORD_BITS(entry);
+}
+
 // N walks step together, their places and symbol pointers in locals, for as
-// many rounds of STEP_FOUR as none of them can pass its limit, the span's fast
-// part or its room; or until one meets a code that needs STEP_CAREFULLY.
+// many steps as each of them can take; or until one meets a code that needs
+// STEP_CAREFULLY.
 template <int N>
 void STEP_TOGETHER(const CODED_SPAN& span, WALK* const* walks) {
     const uint8_t* const bytes = span.bytes;
@@ -139,8 +170,7 @@ void STEP_TOGETHER(const CODED_SPAN& span, WALK* const* walks) {
     for (int w = 0; w < N; ++w) {
         at[w] = walks[w]->at;
         out[w] = walks[w]->out;
-        int64_t until = std::min(walks[w]->limit, FAST_LIMIT(span));
-        steps = std::min({steps, (until - at[w] + STEP_BITS - 1) / STEP_BITS, (walks[w]->out_end - out[w]) / STEP_SYMBOLS});
+        steps = std::min(steps, STEPS_WITHIN(span, *walks[w]));
     }
     for (; steps > 0; --steps) {
 #pragma GCC unroll 8
@@ -155,7 +185,52 @@ stopped:
     }
 }
 
+// A walk alone: its chain of look-ups is the only one, so it keeps its bits
+// in a reservoir whose refill stays off that chain, and marks each step while
+// MARKS has room. The reservoir holds `count` bits (and the ones after them)
+// up to `next`; `at` is 8 * (next - bytes) - count.
+void STEP_MARKED(const CODED_SPAN& span, WALK& walk) {
+    const uint8_t* const bytes = span.bytes;
+    int64_t steps = std::min(STEPS_WITHIN(span, walk), int64_t(MOST_MARKS - MARK_COUNT));
+    int64_t at = walk.at;
+    uint8_t* out = walk.out;
+    MARK* mark = MARKS + MARK_COUNT;
+    while (steps > 0) {
+        const uint8_t* next = bytes + (at >> 3) + 7;
+        uint64_t bits = LOAD_WORD(next - 7) >> (at & 7);
+        unsigned count = 56 - unsigned(at & 7);
+        uint32_t entry = 1;
+        for (; steps > 0 && entry != 0; --steps) {
+            bits |= LOAD_WORD(next) << count;
+            next += (63 - count) >> 3;
+            count |= 56;
+#pragma GCC unroll 4
+            for (int step = 0; step < 4; ++step) {
+                entry = WORDS_TABLE[bits & TABLE_MASK];
+                STORE_WORD(out, entry);
+                out += WORD_SYMBOLS(entry);
+                bits >>= WORD_BITS(entry);
+                count -= unsigned(WORD_BITS(entry));
+            }
+            at = 8 * (next - bytes) - count;
+            if (entry == 0) break;
+            *mark++ = {at, out};
+        }
+        if (entry != 0) break;
+        uint32_t symbol = SYMBOL_IN_SPAN(bytes, at);
+        if (symbol == 0) break;
+        *out++ = uint8_t(symbol);
+        at += symbol >> 16;
+        *mark++ = {at, out};
+        --steps;
+    }
+    MARK_COUNT = int(mark - MARKS);
+    walk.at = at;
+    walk.out = out;
+}
+
 void STEP_TOGETHER(const CODED_SPAN& span, WALK* const* walks, int count) {
+    if (count == 1 && walks[0]->marked && MARK_COUNT < MOST_MARKS) return STEP_MARKED(span, *walks[0]);
     switch (count) {
     case 1: STEP_TOGETHER<1>(span, walks); break;
     case 2: STEP_TOGETHER<2>(span, walks); break;
@@ -166,15 +241,15 @@ void STEP_TOGETHER(const CODED_SPAN& span, WALK* const* walks, int count) {
     }
 }
 
-// Each walk up to its limit or its end: together while they can, and a symbol
-// at a time where a walk cannot take four table steps.
+// Each walk up to its limit or its end: together while they can, and a step
+// at a time where a walk cannot take four.
 void RUN_WALKS(const CODED_SPAN& span, WALK* walks, int count) {
     for (;;) {
         WALK* ready[MOST_WALKS];
         int ready_count = 0;
         for (int w = 0; w < count; ++w) {
             WALK& walk = walks[w];
-            while (walk.end == GOING && walk.at < walk.limit && !CAN_STEP_FOUR(span, walk)) STEP_CAREFULLY(span, walk);
+            while (walk.end == GOING && walk.at < walk.limit && !CAN_STEP_FOUR(span, walk)) STEP_CHECKED(span, walk);
             if (walk.end == GOING && walk.at < walk.limit) ready[ready_count++] = &walk;
         }
         if (ready_count == 0) return;
@@ -213,32 +288,36 @@ int MEET(const CODED_SPAN& span, WALK& before, const WALK& after) {
     return NO_MEETING;
 }
 
-// Walk 0 from `at`, the others from the first bit of their pieces. The round
-// takes no more of the span than the walks' symbols have room for, nor more
-// bits than SHORTEST_CODE lets into the output room, runs apart; a round that
-// can reach the span's end lets its last walk go on to the last code there.
+// Walk 0 from `at`, the others from the first bit of their pieces. A round
+// of several walks takes no more of the span than its walks have room for,
+// nor more bits than SHORTEST_CODE lets into the output room, runs apart. A
+// walk alone decodes no more symbols than the room has bytes, and marks its
+// steps for the runs that fill the room sooner. A round that can reach the
+// span's end lets its last walk go on to the last code there.
 int PLAN_ROUND(const CODED_SPAN& span, int64_t at, size_t room) {
     size_t first_byte = at < 0 ? 0 : size_t(at >> 3);
     size_t left = span.length - first_byte;
     size_t piece_most = PIECE_SYMBOLS * size_t(SHORTEST_CODE) / 8;
-    size_t walks_most = size_t(TABLE_WALKS) * piece_most;
     size_t room_bytes = room > size_t(STEP_SYMBOLS) ? (room - STEP_SYMBOLS) * size_t(SHORTEST_CODE) / 8 : 0;
-    bool to_the_end = left <= room_bytes && left <= walks_most;
-    size_t bytes = std::min({left > STEP_READS ? left - STEP_READS : 0, room_bytes, walks_most});
-    int walks = int(std::clamp(bytes / SMALLEST_PIECE_BYTES, size_t(1), size_t(TABLE_WALKS)));
+    size_t most = std::min(left > STEP_READS ? left - STEP_READS : 0, size_t(TABLE_WALKS) * piece_most);
+    int walks = int(std::clamp(std::min(most, room_bytes) / SMALLEST_PIECE_BYTES, size_t(1), size_t(TABLE_WALKS)));
+    size_t round_most = walks > 1 ? std::min(room_bytes, size_t(walks) * piece_most) : piece_most;
+    size_t bytes = std::min(most, round_most);
     size_t piece = bytes / size_t(walks);
     for (int w = 0; w < walks; ++w) {
         WALK& walk = WALKS[w];
         walk.at = w == 0 ? at : 8 * int64_t(first_byte + size_t(w) * piece);
         walk.limit = 8 * int64_t(first_byte + size_t(w + 1) * piece);
         walk.first = walk.out = SYMBOLS[w];
-        walk.out_end = SYMBOLS[w] + REGION_SIZE;
+        walk.out_end = SYMBOLS[w] + (walks > 1 ? REGION_SIZE : std::min(REGION_SIZE, room));
         walk.end = GOING;
+        walk.marked = walks == 1;
         walk.recorded = 0;
         walk.places[0] = walk.at;
     }
+    MARK_COUNT = 0;
     WALK& last = WALKS[walks - 1];
-    last.limit = to_the_end ? NO_LIMIT : std::max(last.limit, last.at + 1);
+    last.limit = left <= round_most ? NO_LIMIT : std::max(last.limit, last.at + 1);
     return walks;
 }
 
@@ -252,7 +331,7 @@ ROUND CHAIN_WALKS(const CODED_SPAN& span, int walks) {
         WALK& walk = WALKS[w];
         int next = w + 1 < walks ? MEET(span, walk, WALKS[w + 1]) : NO_MEETING;
         int64_t end = walk.end == END_TAKEN ? walk.end_from : walk.at;
-        round.segments[round.count++] = {walk.first + k, walk.out, walk.places[k], end};
+        round.segments[round.count++] = {walk.first + k, walk.out, walk.places[k], end, walk.marked};
         if (next == NO_MEETING) {
             round.end = walk.end;
             round.at = walk.at;
@@ -369,15 +448,25 @@ uint8_t* EXPAND(uint8_t* from, uint8_t* to, RUN& run) {
 }
 
 // The true place after a segment's symbols before `stop`: its end, or where a
-// walk alone from its start stands after decoding them again.
+// walk alone stands after decoding them again, from the last mark before
+// `stop` or from the segment's start.
 int64_t PLACE_AFTER(const CODED_SPAN& span, const SEGMENT& segment, uint8_t* stop) {
     if (stop == segment.to) return segment.end;
     WALK& walk = WALKS[0];
     walk.at = segment.start;
-    walk.limit = NO_LIMIT;
     walk.first = walk.out = segment.from;
+    if (segment.marked) {
+        const MARK* after = std::upper_bound(MARKS, MARKS + MARK_COUNT, stop,
+                                             [](const uint8_t* place, const MARK& mark) { return place < mark.out; });
+        if (after != MARKS) {
+            walk.at = after[-1].at;
+            walk.out = after[-1].out;
+        }
+    }
+    walk.limit = NO_LIMIT;
     walk.out_end = stop;
     walk.end = GOING;
+    walk.marked = false;
     RUN_WALKS(span, &walk, 1);
     return walk.at;
 }
@@ -447,7 +536,7 @@ size_t SET_BIT_STATE(int64_t used, int held, const uint8_t* span) {
 
 TABLE_PROGRESS RESTORE_BY_TABLE(const uint8_t* input, size_t length, uint8_t* out, size_t room) {
     int held = BIT_POSITION >= 0 && BIT_POSITION < 7 ? 7 - BIT_POSITION : 0;
-    const CODED_SPAN span{input, length, held > 0 ? uint64_t(CURRENT_BYTE >> 1) : 0, held};
+    const CODED_SPAN span = SPAN_OF(input, length, held > 0 ? uint64_t(CURRENT_BYTE >> 1) : 0, held);
     RUN run{out, out + room, LAST_BYTE, REPEAT_COUNT, false, false};
     COPIES(run);
     int64_t at = -held;
