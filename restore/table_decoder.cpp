@@ -186,21 +186,24 @@ stopped:
 }
 
 // A walk alone: its chain of look-ups is the only one, so it keeps its bits
-// in a reservoir whose refill stays off that chain, and marks each step while
-// MARKS has room. The reservoir holds `count` bits (and the ones after them)
-// up to `next`; `at` is 8 * (next - bytes) - count.
+// in a reservoir whose refill stays off that chain, tests its limits at each
+// step, and marks each step while MARKS has room. The reservoir holds `count`
+// bits (and the ones after them) up to `next`; `at` is 8 * (next - bytes) -
+// count.
 void STEP_MARKED(const CODED_SPAN& span, WALK& walk) {
     const uint8_t* const bytes = span.bytes;
-    int64_t steps = std::min(STEPS_WITHIN(span, walk), int64_t(MOST_MARKS - MARK_COUNT));
+    const int64_t until = std::min(walk.limit, FAST_LIMIT(span));
+    uint8_t* const out_end = walk.out_end - STEP_SYMBOLS;
+    MARK* const marks_end = MARKS + MOST_MARKS;
     int64_t at = walk.at;
     uint8_t* out = walk.out;
     MARK* mark = MARKS + MARK_COUNT;
-    while (steps > 0) {
+    while (at < until && out <= out_end && mark < marks_end) {
         const uint8_t* next = bytes + (at >> 3) + 7;
         uint64_t bits = LOAD_WORD(next - 7) >> (at & 7);
         unsigned count = 56 - unsigned(at & 7);
-        uint32_t entry = 1;
-        for (; steps > 0 && entry != 0; --steps) {
+        uint32_t entry;
+        do {
             bits |= LOAD_WORD(next) << count;
             next += (63 - count) >> 3;
             count |= 56;
@@ -215,14 +218,13 @@ void STEP_MARKED(const CODED_SPAN& span, WALK& walk) {
             at = 8 * (next - bytes) - count;
             if (entry == 0) break;
             *mark++ = {at, out};
-        }
+        } while (at < until && out <= out_end && mark < marks_end);
         if (entry != 0) break;
         uint32_t symbol = SYMBOL_IN_SPAN(bytes, at);
         if (symbol == 0) break;
         *out++ = uint8_t(symbol);
         at += symbol >> 16;
         *mark++ = {at, out};
-        --steps;
     }
     MARK_COUNT = int(mark - MARKS);
     walk.at = at;
