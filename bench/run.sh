@@ -7,8 +7,9 @@
 # project's squeezer and compresses each with gzip -9. Each case is timed in
 # ROUNDS (at least 10, 11 by default) alternating runs of sqrestore and of its
 # peer, and the medians are compared. Peak resident memory comes from
-# /usr/bin/time. Then the decoder alone runs under Google Benchmark. Nothing
-# here is part of the test command.
+# /usr/bin/time. Then the decoder alone runs under Google Benchmark, its
+# table decoder beside the previous one and the plain walk (see
+# bench/README.md). Nothing here is part of the test command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -110,6 +111,7 @@ row "text to USER vs disk file" 1.1 "$DISK_KIB" \
 echo "(peak resident memory target: at most 1536 KiB on every input)"
 
 echo
-echo "The decoder and run expander alone, restoring into memory:"
-"$ROOT/build/bench/sqbench_decoder" TEXT.bin BINARY.bin --benchmark_repetitions=3 \
-  --benchmark_report_aggregates_only=true 2>/dev/null | grep -E '_median|^Benchmark|^---'
+echo "The decoder and run expander alone, restoring whole files in memory, in $ROUNDS runs of each in random order:"
+"$ROOT/build/bench/sqbench_decoder" TEXT.bin BINARY.bin --benchmark_repetitions="$ROUNDS" \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true 2>/dev/null |
+  sed -n '/fastest/,$p'

@@ -14,19 +14,19 @@
 //
 // The symbols wait in SYMBOLS, small enough for the L2 cache, and go through
 // the run escape in a second pass. The room's end can fall anywhere in that
-// pass; the place where it fell is found by decoding the piece once more, up
-// to that symbol.
+// pass; the place where it fell is found by decoding again up to that symbol:
+// from the last mark before it, when a walk alone marked its steps, else from
+// the start of its walk's true symbols. A short span is one walk alone.
 #include "restore/table_decoder.h"
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cstring>
 
 #include "restore/decoder.h"
 #include "restore/format.h"
 
-int TABLE_WALKS = 5;
+int TABLE_WALKS = 4;
 size_t SMALLEST_PIECE_BYTES = 2048;
 
 namespace {
