@@ -345,16 +345,9 @@ ROUND CHAIN_WALKS(const CODED_SPAN& span, int walks) {
 
 // --- The run escape ---
 
-// The bytes of a marker's call and the copies that follow it as far as the
-// room lasts, `repeat` left with the copies still owed; gives the new end of
+// Copies of `last` still owed, as far as the room lasts; gives the new end of
 // the output.
-uint8_t* PUT_RUN(uint8_t* out, uint8_t* end, uint8_t last, uint8_t count, int& repeat) {
-    if (count == 0) {
-        *out++ = RUN_MARKER;
-        return out;
-    }
-    *out++ = last;
-    repeat = count - 2;
+uint8_t* PUT_COPIES(uint8_t* out, uint8_t* end, uint8_t last, int& repeat) {
     if (repeat < 1) return out;
     size_t copies = std::min(size_t(repeat), size_t(end - out));
     std::memset(out, last, copies);
@@ -362,14 +355,19 @@ uint8_t* PUT_RUN(uint8_t* out, uint8_t* end, uint8_t last, uint8_t count, int& r
     return out + copies;
 }
 
-// Copies still owed from the call before, as far as the room lasts.
-void COPIES(RUN& run) {
-    if (run.repeat < 1) return;
-    size_t copies = std::min(size_t(run.repeat), size_t(run.end - run.out));
-    std::memset(run.out, run.last, copies);
-    run.out += copies;
-    run.repeat -= int(copies);
+// The byte of a marker's call and the copies that follow it, `repeat` left
+// with the copies still owed; gives the new end of the output.
+uint8_t* PUT_RUN(uint8_t* out, uint8_t* end, uint8_t last, uint8_t count, int& repeat) {
+    if (count == 0) {
+        *out++ = RUN_MARKER;
+        return out;
+    }
+    *out++ = last;
+    repeat = count - 2;
+    return PUT_COPIES(out, end, last, repeat);
 }
+
+void COPIES(RUN& run) { run.out = PUT_COPIES(run.out, run.end, run.last, run.repeat); }
 
 // The call that took a marker delivers its byte once the count is known.
 void TAKE_COUNT(RUN& run, uint8_t count) {
