@@ -404,8 +404,9 @@ void STORE_EIGHT(uint8_t* bytes, uint64_t word) {
 
 // The plain bytes at `from` up to the first marker, at most `most` of them,
 // copied to `out`; gives how many. Up to four words go by hand, eight bytes at
-// a time, for the short stretches between the runs of binary data; a longer
-// stretch goes by the library's search and copy.
+// a time, for the short stretches between the runs of binary data, and the
+// last few bytes one by one; a longer stretch goes by the library's search
+// and copy.
 size_t COPY_PLAIN(const uint8_t* from, size_t most, uint8_t* out) {
     size_t copied = 0;
     for (int word = 0; word < 4 && most - copied >= 8; ++word) {
@@ -414,6 +415,10 @@ size_t COPY_PLAIN(const uint8_t* from, size_t most, uint8_t* out) {
         STORE_EIGHT(out + copied, bytes);
         if (markers != 0) return copied + size_t(std::countr_zero(markers) / 8);
         copied += 8;
+    }
+    if (most - copied < 8) {
+        for (; copied < most && from[copied] != RUN_MARKER; ++copied) out[copied] = from[copied];
+        return copied;
     }
     const void* marker = std::memchr(from + copied, RUN_MARKER, most - copied);
     size_t rest = marker ? size_t(static_cast<const uint8_t*>(marker) - (from + copied)) : most - copied;
