@@ -1,8 +1,8 @@
 # The Debian package of sqrestore, made by `cpack -G DEB` (or `cpack`) in the
-# build folder: the program and its manual page under /usr, the manual page
-# gzip-compressed, the copyright, the changelog and the lintian overrides
-# (packaging/debian_docs.cmake), dependencies found by dpkg-shlibdeps (none
-# for a static binary).
+# build folder: the programs sqrestore and sqextract and their manual pages
+# under /usr, the manual pages gzip-compressed, the copyright, the changelog
+# and the lintian overrides (packaging/debian_docs.cmake), dependencies found
+# by dpkg-shlibdeps (none for static binaries).
 set(SQRESTORE_PACKAGE_MAINTAINER "sqrestore maintainers <maintainers@users.noreply.c-seed-cd523db6.example>"
     CACHE STRING "Maintainer field of the Debian package")
 
@@ -15,7 +15,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 CP/M archives: a Huffman-coded stream whose runs of one repeated byte are
 folded behind the byte 0x90. It writes every restored byte exactly, stops
 with a clear report on input that it cannot restore, and never touches a
-file other than the one it is told to create.")
+file other than the one it is told to create.
+sqextract restores with the same decoder for today's command line: many
+files and paths at a time under their stored names made safe, checked
+checksums and date stamps, testing, listing and standard output.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -62,6 +62,8 @@ uint8_t NEXT_OUTPUT_BYTE() {
     return LAST_BYTE;
 }
 
+bool END_CAME_AS_COUNT() { return END_SEEN && REPEAT_COUNT == END_BYTE - 2; }
+
 void RESET_DECODER() {
     BIT_POSITION = 0;
     CURRENT_BYTE = 0;

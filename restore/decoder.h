@@ -13,5 +13,8 @@ extern bool END_SEEN;         // the end symbol has been decoded
 void START_DECODER();
 uint8_t DECODE_SYMBOL();
 uint8_t NEXT_OUTPUT_BYTE();
+// Right after END_SEEN has turned true: whether the end symbol came as the
+// count of a run marker (which leaves 24 copies owed) rather than as a symbol.
+bool END_CAME_AS_COUNT();
 
 void RESET_DECODER();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what users get from a build folder: `cmake --install` into a fresh
-# prefix, the installed program restoring the shipped example, the manual page
-# (lint, rendering, every report of the README's table), and the Debian package
+# prefix, the installed programs restoring the shipped example, the manual
+# pages (lint, rendering, every report of the README's table, every option of
+# sqextract), and the Debian package
 # of `cpack -G DEB` (contents, copyright and changelog, lintian, metadata,
 # dependencies, the packaged program).
 #   tests/install/check_install.sh [BUILD_FOLDER]    (default: build)
@@ -35,17 +36,49 @@ check_example_run() {
   cmp "$place/GUIDE.SQ" "$root/examples/GUIDE.SQ" || fail "$program changed its input"
 }
 
+# sqextract: PROGRAM restores a copy of examples/GUIDE.SQ under its stored
+# name into a directory and to standard output; PAGE is man/sqextract.1, which
+# man finds under MANPATH (when given), lints clean and shows every section.
+check_extract_install() {
+  local program="$1" installed_page="$2" manpath="$3" place="$scratch/extract-$4"
+  mkdir -p "$place/out"
+  cp "$root/examples/GUIDE.SQ" "$place/"
+  (cd "$place" && "$program" -d out GUIDE.SQ </dev/null >console 2>errors) || fail "$program ended with status $?"
+  [ ! -s "$place/console" ] && [ ! -s "$place/errors" ] || fail "$program printed on a good run"
+  [ "$(ls -A "$place/out")" = GUIDE.TXT ] || fail "$program made other files: $(ls -A "$place/out")"
+  cmp "$place/out/GUIDE.TXT" "$root/examples/GUIDE.TXT" || fail "$program restored other bytes"
+  "$program" -c "$place/GUIDE.SQ" </dev/null | cmp - "$root/examples/GUIDE.TXT" || fail "$program -c restored other bytes"
+  [ "$("$program" --version)" = "sqextract $version" ] || fail "$program --version: $("$program" --version)"
+  cmp "$installed_page" "$root/man/sqextract.1" || fail "the page of $program differs from man/sqextract.1"
+  if [ -n "$manpath" ]; then
+    [ "$(man --manpath="$manpath" -w sqextract)" = "$installed_page" ] || fail "man does not find the sqextract page"
+  fi
+  local lint
+  lint="$(mandoc -T lint -W all "$installed_page" 2>&1; groff -ww -man -z "$installed_page" 2>&1)"
+  [ -z "$lint" ] || fail "sqextract.1: $lint"
+  LC_ALL=C MANWIDTH=80 MANPAGER=cat man -l "$installed_page" >"$place/page.txt" 2>&1
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS "FILE NAMES" "EXIT STATUS" DIAGNOSTICS EXAMPLES NOTES; do
+    grep -qx "$section" "$place/page.txt" || fail "the sqextract page has no section $section"
+  done
+  for option in -d -f -L -v -t -l -c --text --keep-broken --help --version; do
+    grep -q -- "^       $option" "$place/page.txt" || fail "the sqextract page does not describe $option"
+  done
+  grep -q "^\.TH SQEXTRACT 1 [0-9-]* \"sqrestore $version\" " "$installed_page" ||
+    fail "the sqextract page is not of version $version"
+}
+
 step "cmake --install into a fresh prefix"
 prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 installed="$(cd "$prefix" && find . ! -type d | sort)"
-[ "$installed" = "$(printf './bin/sqrestore\n./share/man/man1/sqrestore.1')" ] ||
-  fail "installed files are not exactly the program and its page: $installed"
+[ "$installed" = "$(printf './bin/sqextract\n./bin/sqrestore\n./share/man/man1/sqextract.1\n./share/man/man1/sqrestore.1')" ] ||
+  fail "installed files are not exactly the programs and their pages: $installed"
 [ -x "$prefix/bin/sqrestore" ] || fail "the installed program is not executable"
 cmp "$prefix/share/man/man1/sqrestore.1" "$page" || fail "the installed page differs from man/sqrestore.1"
 [ "$(man --manpath="$prefix/share/man" -w sqrestore)" = "$prefix/share/man/man1/sqrestore.1" ] ||
   fail "man does not find the installed page under the prefix"
 check_example_run "$prefix/bin/sqrestore" installed
+check_extract_install "$prefix/bin/sqextract" "$prefix/share/man/man1/sqextract.1" "$prefix/share/man" installed
 
 step "manual page: lint and rendering"
 lint="$(mandoc -T lint -W all "$page" 2>&1)" || fail "mandoc -T lint failed: $lint"
@@ -83,6 +116,7 @@ contents="$(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}')"
 expected="$(cat <<EOF
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
+-rwxr-xr-x root/root ./usr/bin/sqextract
 -rwxr-xr-x root/root ./usr/bin/sqrestore
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
@@ -94,6 +128,7 @@ drwxr-xr-x root/root ./usr/share/lintian/overrides/
 -rw-r--r-- root/root ./usr/share/lintian/overrides/sqrestore
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
+-rw-r--r-- root/root ./usr/share/man/man1/sqextract.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/sqrestore.1.gz
 EOF
 )"
@@ -106,7 +141,10 @@ gzip -dc "$packed_page" | cmp - "$page" || fail "the packaged page is not man/sq
   fail "the packaged page keeps a name or a time stamp"
 packed_program="$scratch/unpacked/usr/bin/sqrestore"
 ! readelf -S "$packed_program" | grep -q '\.symtab' || fail "the packaged program is not stripped"
+! readelf -S "$scratch/unpacked/usr/bin/sqextract" | grep -q '\.symtab' || fail "the packaged sqextract is not stripped"
 check_example_run "$packed_program" packaged
+gzip -dc "$scratch/unpacked/usr/share/man/man1/sqextract.1.gz" >"$scratch/sqextract.1"
+check_extract_install "$scratch/unpacked/usr/bin/sqextract" "$scratch/sqextract.1" "" packaged
 
 step "package copyright, changelog and lintian"
 packed_doc="$scratch/unpacked/usr/share/doc/sqrestore"
@@ -138,12 +176,14 @@ description="$(field Description)"
 # Depends names exactly the packages of the libraries the program needs,
 # each with a lowest version; a static program needs none and has no Depends.
 expected_depends=""
-for library in $(readelf -d "$packed_program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-  path="$(ldd "$packed_program" | awk -v lib="$library" '$1 == lib && $2 == "=>" {print $3}')"
+for program in "$packed_program" "$scratch/unpacked/usr/bin/sqextract"; do
+for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+  path="$(ldd "$program" | awk -v lib="$library" '$1 == lib && $2 == "=>" {print $3}')"
   [ -n "$path" ] || fail "ldd does not find $library"
   owner="$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(realpath "$path")" 2>/dev/null || dpkg -S "${path#/usr}")" ||
     fail "no package holds $path"
   expected_depends+="${owner%%:*}"$'\n'
+done
 done
 expected_depends="$(sort -u <<<"$expected_depends" | sed '/^$/d')"
 depends="$(field Depends)"

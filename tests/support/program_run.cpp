@@ -75,7 +75,8 @@ void SET_LIMIT(int resource, long long limit) {
     for (int descriptor : {input[0], input[1], out[0], out[1], err[0], err[1]}) close(descriptor);
     // Opened before the privileges go, so that no folder on the way to the
     // build need be open to the unprivileged user.
-    int program_file = open(SQRESTORE_PROGRAM, O_RDONLY | O_CLOEXEC);
+    std::string program = options.program.empty() ? SQRESTORE_PROGRAM : options.program;
+    int program_file = open(program.c_str(), O_RDONLY | O_CLOEXEC);
     // The default action of every signal, none blocked, as a shell starts a
     // program, whatever this process does; a shell's `trap '' PIPE` ignores
     // SIGPIPE for the programs it starts.
@@ -100,7 +101,6 @@ void SET_LIMIT(int resource, long long limit) {
         (setgroups(0, nullptr) != 0 || setgid(UNPRIVILEGED_ID) != 0 || setuid(UNPRIVILEGED_ID) != 0))
         _exit(127);
     std::vector<char*> argv;
-    std::string program = SQRESTORE_PROGRAM;
     argv.push_back(program.data());
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

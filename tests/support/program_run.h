@@ -44,6 +44,7 @@ struct RUN_OPTIONS {
     bool without_console = false;
     // Standard output is a pipe whose reader has gone away before the run.
     bool output_unread = false;
+    std::string program = ""; // the program to run, when not sqrestore
 };
 
 struct RUN_RESULT {

@@ -84,6 +84,7 @@ struct RESTORE {
                 continue;
             }
             int count = SYMBOL();
+            result.end_as_count = end_seen;
             if (count == 0) {
                 if (PUT(0x90)) return;
                 continue;

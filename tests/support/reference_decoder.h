@@ -24,6 +24,7 @@ struct REFERENCE_RESULT {
     bool name_shown = false;
     std::string shown_name; // the 14 characters of the "File: " line
     bool tree_loaded = false; // the header was accepted, so the start line is shown
+    bool end_as_count = false; // the end symbol came as the count of a run marker
 };
 
 constexpr uint32_t BYTES_LIMIT = 65535u * 512u; // 33,553,920 bytes

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Times sqextract against its peers and prints the table of its targets.
+#   bench/extract_run.sh [ROUNDS]
+# Builds the Release programs and makes, in build/bench-data/extract/: TEXT,
+# 32,000,000 bytes of English text from the man pages and documents of this
+# machine, squeezed (TEXT.TQT, and TEXT.SQ for sqrestore); and 2,000 text
+# files of 1 to 60 KB cut from it, each squeezed by the project's squeezer
+# (squeezed/) and compressed with gzip -9 (gzipped/). Each case is timed in
+# ROUNDS (at least 10, 11 by default) alternating runs of sqextract and of its
+# peer, every output made anew, and the medians are compared. Peak resident
+# memory is the most of three runs under /usr/bin/time. Nothing here is part
+# of the test command.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+ROUNDS=${1:-11}
+if [ "$ROUNDS" -lt 10 ]; then
+  echo "bench/extract_run.sh: at least 10 rounds" >&2
+  exit 2
+fi
+missing=()
+command -v gzip >/dev/null || missing+=(gzip)
+[ -x /usr/bin/time ] || missing+=(time)
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j --target sqextract sqrestore sqsqueeze >/dev/null
+ROOT=$PWD
+SQEXTRACT=$ROOT/build/sqextract
+SQRESTORE=$ROOT/build/sqrestore
+SQUEEZER=$ROOT/build/tools/sqsqueeze
+DATA=$ROOT/build/bench-data/extract
+mkdir -p "$DATA"
+cd "$DATA"
+
+TEXT_SIZE=32000000
+if [ ! -f TEXT ] || [ "$(stat -c %s TEXT)" -ne "$TEXT_SIZE" ]; then
+  { find /usr/share/man/man[0-9]* /usr/share/doc -type f -name '*.gz' -print0 | LC_ALL=C sort -z |
+      xargs -0 zcat 2>/dev/null || true; } | head -c "$TEXT_SIZE" >TEXT
+  [ "$(stat -c %s TEXT)" -eq "$TEXT_SIZE" ] || { echo "bench/extract_run.sh: too little text here" >&2; exit 1; }
+  rm -rf TEXT.TQT squeezed gzipped
+fi
+[ -f TEXT.TQT ] || "$SQUEEZER" TEXT TEXT.TQT
+[ -f TEXT.SQ ] || cp TEXT.TQT TEXT.SQ
+
+# 2,000 files of 1 to 60 KB, cut from the text at places of a fixed sequence.
+FILES=2000
+if [ ! -d squeezed ] || [ "$(ls squeezed | wc -l)" -ne "$FILES" ]; then
+  rm -rf squeezed gzipped originals
+  mkdir squeezed gzipped originals
+  awk -v files="$FILES" -v size="$TEXT_SIZE" 'BEGIN { srand(10); for (i = 0; i < files; ++i) {
+      length_ = 1024 + int(rand() * 60 * 1024); printf "%04d %d %d\n", i, int(rand() * (size - length_)), length_ } }' |
+    while read -r number offset length; do
+      dd if=TEXT of="originals/F$number.TXT" iflag=skip_bytes,count_bytes skip="$offset" count="$length" bs=65536 \
+        status=none
+      "$SQUEEZER" "originals/F$number.TXT" "squeezed/F$number.TQT"
+    done
+  cp originals/* gzipped/
+  gzip -9 gzipped/*.TXT
+fi
+
+# Each restores exactly.
+rm -rf out && mkdir out
+"$SQEXTRACT" -d out squeezed/*
+diff -r out originals >/dev/null || { echo "bench/extract_run.sh: sqextract restored other bytes" >&2; exit 1; }
+"$SQEXTRACT" -c TEXT.TQT | cmp -s - TEXT || { echo "bench/extract_run.sh: TEXT.TQT restores otherwise" >&2; exit 1; }
+
+# The runs of one case: a preparation that is not timed, then one run of one
+# program, under $UNDER when that is set (the memory's measure).
+UNDER=()
+extract_files_prepare() { rm -rf out && mkdir out; }
+extract_files() { "${UNDER[@]}" "$SQEXTRACT" -d out squeezed/*; }
+gzip_files_prepare() { rm -f gzipped/*.TXT; }
+gzip_files() { "${UNDER[@]}" gzip -dk gzipped/*.gz; }
+extract_text_prepare() { rm -f text.out; }
+extract_text() { "${UNDER[@]}" "$SQEXTRACT" -c TEXT.TQT >text.out; }
+restore_text_prepare() { rm -f TEXT.OUT; }
+restore_text() { "${UNDER[@]}" "$SQRESTORE" TEXT.SQ TEXT.OUT >/dev/null; }
+extract_text_into_prepare() { rm -rf out && mkdir out; }
+extract_text_into() { "${UNDER[@]}" "$SQEXTRACT" -d out TEXT.TQT; }
+
+# Microseconds of one run of the case $1.
+run_us() {
+  "${1}_prepare"
+  local start=$EPOCHREALTIME
+  "$1" </dev/null
+  local end=$EPOCHREALTIME
+  echo $(( ${end/./} - ${start/./} ))
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+peak_kib() { # the most resident memory of three runs of the case $1
+  local most=0 kib
+  UNDER=(/usr/bin/time -f %M -o "$DATA/peak")
+  for _ in 1 2 3; do
+    "${1}_prepare"
+    "$1" </dev/null
+    kib=$(tail -1 "$DATA/peak")
+    [ "$kib" -gt "$most" ] && most=$kib
+  done
+  UNDER=()
+  echo "$most"
+}
+
+printf '%-36s %12s %12s %7s %7s  %-4s %14s %9s\n' case "sqextract ms" "peer ms" ratio target met "sqextract KiB" "peer KiB"
+row() { # label, target, the function of sqextract, the function of its peer
+  local label=$1 target=$2 a=$3 b=$4 ours=() theirs=()
+  run_us "$a" >/dev/null
+  run_us "$b" >/dev/null
+  for _ in $(seq "$ROUNDS"); do
+    ours+=("$(run_us "$a")")
+    theirs+=("$(run_us "$b")")
+  done
+  local ours_median theirs_median
+  ours_median=$(printf '%s\n' "${ours[@]}" | median)
+  theirs_median=$(printf '%s\n' "${theirs[@]}" | median)
+  awk -v label="$label" -v target="$target" -v a="$ours_median" -v b="$theirs_median" \
+      -v ka="$(peak_kib "$a")" -v kb="$(peak_kib "$b")" 'BEGIN {
+    ratio = a / b
+    printf "%-36s %12.1f %12.1f %7.3f %7.2f  %-4s %14d %9d\n", label, a / 1000, b / 1000, ratio, target,
+           ratio <= target ? "yes" : "NO", ka, kb }'
+}
+row "2,000 files, -d OUT vs gzip -dk" 0.7 extract_files gzip_files
+row "text 32 MB, -c >file vs sqrestore" 1.1 extract_text restore_text
+row "text 32 MB, -d OUT vs sqrestore" 1.1 extract_text_into restore_text
+echo "(peak resident memory target: at most 2048 KiB on every case)"

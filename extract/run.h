@@ -1,0 +1,7 @@
+// A whole run of sqextract: the command line, every FILE in turn, and the
+// exit status: 0 when every FILE was restored (tested, listed), 1 after any
+// error (a usage error too), 2 when the only problems were warnings.
+#pragma once
+
+// The arguments after the program's name; gives the exit status.
+int SQEXTRACT(int count, const char* const* arguments);

@@ -1,0 +1,65 @@
+// The fuzz target of sqextract: each input restored inside this process by
+// sqrestore, then by sqextract to standard output and into a directory, in a
+// private directory made once. What sqextract restores and reports must be
+// what sqrestore's outcome calls for (tests/support/in_process_extract.h);
+// any difference aborts the run, and libFuzzer keeps the input as a crash.
+// The high byte of the checksum chooses how the input arrives (the most
+// bytes a read) and whether the table decoder starts at the first byte, so
+// that short inputs reach the refills and the table decoder too; the low byte
+// chooses -f, --keep-broken and the named temporary file of file systems
+// without unnamed ones.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "extract/file_driver.h"
+#include "extract/host_files.h"
+#include "extract/input_stream.h"
+#include "tests/support/in_process.h"
+#include "tests/support/in_process_extract.h"
+#include "tests/support/in_process_restore.h"
+#include "tests/support/program_run.h"
+
+namespace {
+
+// A name that no file system takes is not one for the directory.
+bool STORED_NAME_FITS(const uint8_t* data, size_t size) {
+    if (size <= 4) return true;
+    const void* end = std::memchr(data + 4, 0, size - 4);
+    return end && static_cast<const uint8_t*>(end) - (data + 4) < 250;
+}
+
+void CHOOSE_HOW_IT_ARRIVES(uint8_t choice) {
+    static const TABLE_POLICY program_policy = TABLE_TAKES_OVER;
+    static const size_t read_sizes[] = {INPUT_CAPACITY, 1, 2, 7, 64, 1000};
+    TABLE_TAKES_OVER = choice & 0x80 ? TABLE_POLICY{0, 0} : program_policy;
+    INPUT_READ_SIZE = read_sizes[(choice & 0x7F) % 6];
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static SCRATCH_DIRECTORY directory;
+    static const bool made = std::filesystem::create_directory(directory.FULL_NAME("out"));
+    (void)made;
+    BYTES input(data, data + size);
+    RESTORE_OUTCOME sqrestore = RESTORE_IN_PROCESS(directory.path, input);
+    EXPECTED_EXTRACT expected = EXPECTED_FROM_SQRESTORE(input, sqrestore, REFERENCE_RESTORE(input).end_as_count);
+    directory.PUT("A.SQ", input);
+    CHOOSE_HOW_IT_ARRIVES(size > 3 ? data[3] : 0);
+    std::string differences;
+    {
+        CURRENT_DIRECTORY inside(directory.path);
+        differences = DIFFERENCES_ON_STANDARD_OUTPUT({}, "", expected);
+        uint8_t choice = size > 2 ? data[2] : 0;
+        HOST_UNNAMED_TEMPORARIES = !(choice & 4);
+        if (STORED_NAME_FITS(data, size)) differences += DIFFERENCES_INTO_A_DIRECTORY(expected, choice & 2, choice & 1);
+    }
+    if (!differences.empty()) {
+        std::fprintf(stderr, "sqextract differs from what sqrestore calls for: status %d, %zu bytes, %s\n%s",
+                     expected.status, expected.restored.size(), expected.problem.c_str(), differences.c_str());
+        std::abort();
+    }
+    return 0;
+}
