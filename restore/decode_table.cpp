@@ -1,6 +1,10 @@
 // The tables of the fast path. FIRST_TABLE gives the first code of the next
 // TABLE_BITS bits, or the node that they lead to when the code is longer; a
 // longer code goes on from there one bit at a time, as DECODE_SYMBOL walks.
+// The tables are built from the paths of the tree, not by a walk for each
+// entry: a code fills every entry that begins with its bits, and an entry of
+// WORDS_TABLE is its first code followed by the first codes of the bits after
+// it.
 #include "restore/decode_table.h"
 
 #include <algorithm>
@@ -10,6 +14,7 @@
 
 uint32_t WORDS_TABLE[1u << TABLE_BITS];
 int SHORTEST_CODE = 1;
+int EXPECTED_CODE_SIXTEENTHS = 16;
 
 namespace {
 
@@ -36,21 +41,51 @@ int16_t WALK(int16_t node, uint64_t bits, int& at, int limit) {
     return node;
 }
 
-uint16_t FIRST_ENTRY(uint32_t index) {
-    int at = 0;
-    int16_t leaf = WALK(0, index, at, TABLE_BITS);
-    if (leaf >= 0) return uint16_t(WALK_ON | leaf << 4);
-    return uint16_t(LEAF_SYMBOL(leaf) << 4 | at);
+// Every entry whose low `length` bits are `code` (the first bit in bit 0).
+void FILL_FIRST(uint32_t code, int length, uint16_t entry) {
+    for (uint32_t index = code; index <= TABLE_MASK; index += 1u << length) FIRST_TABLE[index] = entry;
 }
 
+// Every path of the tree from the root, as DECODE_SYMBOL walks it, up to a
+// leaf or to TABLE_BITS bits. The entries of the tree may lead back to the
+// root or to each other, so a path is followed as far as its bits go, never
+// by what it has met before.
+void FILL_FIRST_TABLE() {
+    struct PATH {
+        int16_t node;
+        int length;
+        uint32_t code;
+    };
+    PATH paths[TABLE_BITS + 1];
+    int count = 0;
+    paths[count++] = {0, 0, 0};
+    while (count > 0) {
+        PATH path = paths[--count];
+        for (uint32_t bit = 0; bit < 2; ++bit) {
+            const DECODE_NODE& entry = DECODE_TREE[path.node];
+            int16_t child = bit ? entry.child1 : entry.child0;
+            uint32_t code = path.code | bit << path.length;
+            int length = path.length + 1;
+            if (child < 0) FILL_FIRST(code, length, uint16_t(LEAF_SYMBOL(child) << 4 | length));
+            else if (length == TABLE_BITS) FIRST_TABLE[code] = uint16_t(WALK_ON | child << 4);
+            else paths[count++] = {child, length, code};
+        }
+    }
+}
+
+int FIRST_LENGTH(uint16_t first) { return first & WALK_ON ? TABLE_BITS + 1 : first & 15; }
+
+// The symbols of the codes that lie wholly within the bits of `index`, one
+// after the other: each the first code of the bits after the one before.
 uint32_t WORDS_ENTRY(uint32_t index) {
     uint32_t symbols = 0;
-    int count = 0, used = 0, at = 0;
+    int count = 0, used = 0;
     while (count < MOST_SYMBOLS) {
-        int16_t leaf = WALK(0, index, at, TABLE_BITS);
-        if (leaf >= 0 || LEAF_SYMBOL(leaf) == END_VALUE) break;
-        symbols |= uint32_t(LEAF_SYMBOL(leaf)) << (8 * count++);
-        used = at;
+        uint16_t first = FIRST_TABLE[index >> used];
+        int length = FIRST_LENGTH(first);
+        if (used + length > TABLE_BITS || first >> 4 == END_VALUE) break;
+        symbols |= uint32_t(first >> 4) << (8 * count++);
+        used += length;
     }
     return count == 0 ? 0 : uint32_t(count) << 28 | uint32_t(used) << 24 | symbols;
 }
@@ -121,12 +156,19 @@ uint32_t SYMBOL_IN_SPAN(const uint8_t* bytes, int64_t at) {
     return symbol == NO_SYMBOL || symbol == END_VALUE ? 0 : uint32_t(symbol) | uint32_t(length) << 16;
 }
 
+// Each entry stands for the codes that begin with its bits, one time in
+// 2^TABLE_BITS, so the lengths of the entries' first codes give the
+// shortest code and the expected length of a code.
 void BUILD_DECODE_TABLE() {
-    SHORTEST_CODE = TABLE_BITS + 1;
+    FILL_FIRST_TABLE();
+    int shortest = TABLE_BITS + 1;
+    uint32_t bits = 0;
     for (uint32_t index = 0; index <= TABLE_MASK; ++index) {
-        FIRST_TABLE[index] = FIRST_ENTRY(index);
         WORDS_TABLE[index] = WORDS_ENTRY(index);
-        int length = FIRST_TABLE[index] & WALK_ON ? TABLE_BITS + 1 : FIRST_TABLE[index] & 15;
-        if (length < SHORTEST_CODE) SHORTEST_CODE = length;
+        int length = FIRST_LENGTH(FIRST_TABLE[index]);
+        shortest = std::min(shortest, length);
+        bits += uint32_t(length);
     }
+    SHORTEST_CODE = shortest;
+    EXPECTED_CODE_SIXTEENTHS = int(bits >> (TABLE_BITS - 4));
 }

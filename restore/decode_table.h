@@ -27,6 +27,11 @@ constexpr int WORD_BITS(uint32_t entry) { return int(entry >> 24 & 15); }
 // The fewest bits of any code of the tree: no span of n bits holds more than
 // n / SHORTEST_CODE symbols.
 extern int SHORTEST_CODE;
+// The bits of a code on average, in sixteenths of a bit, when each code of n
+// bits comes one time in 2^n, as the tree of a squeezer's counts expects;
+// codes longer than the table's bits count as TABLE_BITS + 1. The fast path
+// sizes the input of a round by it.
+extern int EXPECTED_CODE_SIXTEENTHS;
 
 constexpr int NO_SYMBOL = -1;   // the code does not end within the bits at hand
 constexpr int END_VALUE = 256;  // the end symbol
