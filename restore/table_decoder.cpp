@@ -13,10 +13,11 @@
 // next round starts from that true place, so no symbol depends on a guess.
 //
 // The symbols wait in SYMBOLS, small enough for the L2 cache, and go through
-// the run escape in a second pass. The room's end can fall anywhere in that
-// pass; the place where it fell is found by decoding again up to that symbol:
-// from the last mark before it, when a walk alone marked its steps, else from
-// the start of its walk's true symbols. A short span is one walk alone.
+// the run escape in a second pass. A round takes as much of the span as is
+// expected to fill the room, so the room's end can fall anywhere in that
+// pass; the place where it fell is found by decoding again up to that symbol
+// from the last mark that the walk left before it. A short span is one walk
+// alone.
 #include "restore/table_decoder.h"
 
 #include <algorithm>
@@ -46,6 +47,17 @@ enum WALK_END : uint8_t {
     FULL,         // its symbols fill their room
 };
 
+// Where a walk stood after one of its table steps, and where its next symbol
+// was to go: the place after any of its symbols is then found by decoding
+// from the last mark before it. A walk alone marks every step; walks together
+// mark every MARK_STEPS steps of four table look-ups.
+struct MARK {
+    int64_t at;
+    uint8_t* out;
+};
+constexpr int MOST_MARKS = 2048;
+constexpr int64_t MARK_STEPS = 8;
+
 struct WALK {
     int64_t at;       // the place of its next code
     int64_t limit;    // where its piece ends: the walk goes on while it stands before it
@@ -53,34 +65,28 @@ struct WALK {
     uint8_t* out;
     uint8_t* out_end;
     WALK_END end;
-    bool marked;      // a walk alone: it leaves MARKS
+    bool alone;       // it keeps its bits in a reservoir and marks every step
+    MARK* marks;      // where it leaves its marks, none when it leaves none
+    int mark_count;
     int64_t end_from; // END_TAKEN: the place where the end code begins
     int recorded;     // places[k] is the place after k symbols, for k up to recorded
     int64_t places[SYNC_SYMBOLS + 1];
 };
 
 uint8_t SYMBOLS[MOST_WALKS][REGION_SIZE];
+MARK MARKS[MOST_WALKS][MOST_MARKS];
 WALK WALKS[MOST_WALKS];
+WALK AGAIN; // decodes a segment again up to a symbol
 
-// Where a walk alone stood after each of its table steps, and where its next
-// symbol was to go: the place after any of its symbols is then found by
-// decoding no more than one step again.
-struct MARK {
-    int64_t at;
-    uint8_t* out;
-};
-constexpr int MOST_MARKS = 2048;
-MARK MARKS[MOST_MARKS];
-int MARK_COUNT = 0;
-
-// Where the walks' true symbols lie: a walk's symbols from `from` to `to`,
-// decoded from the place `start`; `end` is the place after the last of them.
+// Where the walks' true symbols lie: the symbols of `walk` from `from` to
+// `to`, decoded from the place `start`; `end` is the place after the last of
+// them.
 struct SEGMENT {
     uint8_t* from;
     uint8_t* to;
     int64_t start;
     int64_t end;
-    bool marked;
+    const WALK* walk;
 };
 
 struct ROUND {
@@ -139,6 +145,10 @@ void STEP_CAREFULLY(const CODED_SPAN& span, WALK& walk) {
     walk.at += length;
 }
 
+void LEAVE_MARK(WALK& walk, int64_t at, uint8_t* out) {
+    if (walk.marks && walk.mark_count < MOST_MARKS) walk.marks[walk.mark_count++] = {at, out};
+}
+
 // The steps of STEP_FOUR that cannot take the walk past its limit, the span's
 // fast part or its room.
 int64_t STEPS_WITHIN(const CODED_SPAN& span, const WALK& walk) {
@@ -159,7 +169,7 @@ void STEP_CHECKED(const CODED_SPAN& span, WALK& walk) {
 
 // N walks step together, their places and symbol pointers in locals, for as
 // many steps as each of them can take; or until one meets a code that needs
-// STEP_CAREFULLY.
+// STEP_CAREFULLY. Each leaves a mark every MARK_STEPS steps.
 template <int N>
 void STEP_TOGETHER(const CODED_SPAN& span, WALK* const* walks) {
     const uint8_t* const bytes = span.bytes;
@@ -176,6 +186,10 @@ void STEP_TOGETHER(const CODED_SPAN& span, WALK* const* walks) {
 #pragma GCC unroll 8
         for (int w = 0; w < N; ++w)
             if (!STEP_FOUR(bytes, at[w], out[w])) goto stopped;
+        if (steps % MARK_STEPS == 0) {
+#pragma GCC unroll 8
+            for (int w = 0; w < N; ++w) LEAVE_MARK(*walks[w], at[w], out[w]);
+        }
     }
 stopped:
 #pragma GCC unroll 8
@@ -187,17 +201,17 @@ stopped:
 
 // A walk alone: its chain of look-ups is the only one, so it keeps its bits
 // in a reservoir whose refill stays off that chain, tests its limits at each
-// step, and marks each step while MARKS has room. The reservoir holds `count`
+// step, and marks each step while its marks have room. The reservoir holds `count`
 // bits (and the ones after them) up to `next`; `at` is 8 * (next - bytes) -
 // count.
 void STEP_MARKED(const CODED_SPAN& span, WALK& walk) {
     const uint8_t* const bytes = span.bytes;
     const int64_t until = std::min(walk.limit, FAST_LIMIT(span));
     uint8_t* const out_end = walk.out_end - STEP_SYMBOLS;
-    MARK* const marks_end = MARKS + MOST_MARKS;
+    MARK* const marks_end = walk.marks + MOST_MARKS;
     int64_t at = walk.at;
     uint8_t* out = walk.out;
-    MARK* mark = MARKS + MARK_COUNT;
+    MARK* mark = walk.marks + walk.mark_count;
     while (at < until && out <= out_end && mark < marks_end) {
         const uint8_t* next = bytes + (at >> 3) + 7;
         uint64_t bits = LOAD_WORD(next - 7) >> (at & 7);
@@ -226,13 +240,13 @@ void STEP_MARKED(const CODED_SPAN& span, WALK& walk) {
         at += symbol >> 16;
         *mark++ = {at, out};
     }
-    MARK_COUNT = int(mark - MARKS);
+    walk.mark_count = int(mark - walk.marks);
     walk.at = at;
     walk.out = out;
 }
 
 void STEP_TOGETHER(const CODED_SPAN& span, WALK* const* walks, int count) {
-    if (count == 1 && walks[0]->marked && MARK_COUNT < MOST_MARKS) return STEP_MARKED(span, *walks[0]);
+    if (count == 1 && walks[0]->alone && walks[0]->mark_count < MOST_MARKS) return STEP_MARKED(span, *walks[0]);
     switch (count) {
     case 1: STEP_TOGETHER<1>(span, walks); break;
     case 2: STEP_TOGETHER<2>(span, walks); break;
@@ -292,15 +306,15 @@ int MEET(const CODED_SPAN& span, WALK& before, const WALK& after) {
 
 // Walk 0 from `at`, the others from the first bit of their pieces. A round
 // of several walks takes no more of the span than its walks have room for,
-// nor more bits than SHORTEST_CODE lets into the output room, runs apart. A
-// walk alone decodes no more symbols than the room has bytes, and marks its
-// steps for the runs that fill the room sooner. A round that can reach the
-// span's end lets its last walk go on to the last code there.
-int PLAN_ROUND(const CODED_SPAN& span, int64_t at, size_t room) {
+// nor more than is expected to fill the output room at `sixteenths` of a bit
+// for each byte. A walk alone decodes no more symbols than the room has
+// bytes. A round that can reach the span's end lets its last walk go on to
+// the last code there.
+int PLAN_ROUND(const CODED_SPAN& span, int64_t at, size_t room, size_t sixteenths) {
     size_t first_byte = at < 0 ? 0 : size_t(at >> 3);
     size_t left = span.length - first_byte;
     size_t piece_most = PIECE_SYMBOLS * size_t(SHORTEST_CODE) / 8;
-    size_t room_bytes = room > size_t(STEP_SYMBOLS) ? (room - STEP_SYMBOLS) * size_t(SHORTEST_CODE) / 8 : 0;
+    size_t room_bytes = room > size_t(STEP_SYMBOLS) ? (room - STEP_SYMBOLS) * sixteenths / 128 : 0;
     size_t most = std::min(left > STEP_READS ? left - STEP_READS : 0, size_t(TABLE_WALKS) * piece_most);
     int walks = int(std::clamp(std::min(most, room_bytes) / SMALLEST_PIECE_BYTES, size_t(1), size_t(TABLE_WALKS)));
     size_t round_most = walks > 1 ? std::min(room_bytes, size_t(walks) * piece_most) : piece_most;
@@ -313,11 +327,12 @@ int PLAN_ROUND(const CODED_SPAN& span, int64_t at, size_t room) {
         walk.first = walk.out = SYMBOLS[w];
         walk.out_end = SYMBOLS[w] + (walks > 1 ? REGION_SIZE : std::min(REGION_SIZE, room));
         walk.end = GOING;
-        walk.marked = walks == 1;
+        walk.alone = walks == 1;
+        walk.marks = MARKS[w];
+        walk.mark_count = 0;
         walk.recorded = 0;
         walk.places[0] = walk.at;
     }
-    MARK_COUNT = 0;
     WALK& last = WALKS[walks - 1];
     last.limit = left <= round_most ? NO_LIMIT : std::max(last.limit, last.at + 1);
     return walks;
@@ -333,7 +348,7 @@ ROUND CHAIN_WALKS(const CODED_SPAN& span, int walks) {
         WALK& walk = WALKS[w];
         int next = w + 1 < walks ? MEET(span, walk, WALKS[w + 1]) : NO_MEETING;
         int64_t end = walk.end == END_TAKEN ? walk.end_from : walk.at;
-        round.segments[round.count++] = {walk.first + k, walk.out, walk.places[k], end, walk.marked};
+        round.segments[round.count++] = {walk.first + k, walk.out, walk.places[k], end, &walk};
         if (next == NO_MEETING) {
             round.end = walk.end;
             round.at = walk.at;
@@ -453,25 +468,26 @@ uint8_t* EXPAND(uint8_t* from, uint8_t* to, RUN& run) {
 }
 
 // The true place after a segment's symbols before `stop`: its end, or where a
-// walk alone stands after decoding them again, from the last mark before
-// `stop` or from the segment's start.
+// walk stands after decoding them again, from the last mark before `stop` or
+// from the segment's start. A mark before the segment's first symbol is not
+// one: a later walk left it before it met the true places.
 int64_t PLACE_AFTER(const CODED_SPAN& span, const SEGMENT& segment, uint8_t* stop) {
     if (stop == segment.to) return segment.end;
-    WALK& walk = WALKS[0];
+    WALK& walk = AGAIN;
     walk.at = segment.start;
     walk.first = walk.out = segment.from;
-    if (segment.marked) {
-        const MARK* after = std::upper_bound(MARKS, MARKS + MARK_COUNT, stop,
-                                             [](const uint8_t* place, const MARK& mark) { return place < mark.out; });
-        if (after != MARKS) {
-            walk.at = after[-1].at;
-            walk.out = after[-1].out;
-        }
+    const MARK* marks = segment.walk->marks;
+    const MARK* after = std::upper_bound(marks, marks + segment.walk->mark_count, stop,
+                                         [](const uint8_t* place, const MARK& mark) { return place < mark.out; });
+    if (after != marks && after[-1].out >= segment.from) {
+        walk.at = after[-1].at;
+        walk.out = after[-1].out;
     }
     walk.limit = NO_LIMIT;
     walk.out_end = stop;
     walk.end = GOING;
-    walk.marked = false;
+    walk.alone = false;
+    walk.marks = nullptr;
     RUN_WALKS(span, &walk, 1);
     return walk.at;
 }
@@ -514,12 +530,22 @@ bool EXPAND_ROUND(const CODED_SPAN& span, const ROUND& round, RUN& run, int64_t&
     return round.end != OUT_OF_REACH && run.out < run.end;
 }
 
-// One round from the true place `at`.
-bool RESTORE_ROUND(const CODED_SPAN& span, int64_t& at, RUN& run) {
-    int walks = PLAN_ROUND(span, at, size_t(run.end - run.out));
+// The fewest bytes that a round must deliver before the next is sized by its
+// bits for each byte rather than by the expected length of a code.
+constexpr size_t BYTES_TO_LEARN = 4096;
+
+// One round from the true place `at`, sized by `sixteenths` of a bit for each
+// byte, which it then sets to what it took.
+bool RESTORE_ROUND(const CODED_SPAN& span, int64_t& at, RUN& run, size_t& sixteenths) {
+    const int64_t from = at;
+    const uint8_t* const out = run.out;
+    int walks = PLAN_ROUND(span, at, size_t(run.end - run.out), sixteenths);
     for (int w = 1; w < walks; ++w) RECORD_PLACES(span, WALKS[w]);
     RUN_WALKS(span, WALKS, walks);
-    return EXPAND_ROUND(span, CHAIN_WALKS(span, walks), run, at);
+    bool going = EXPAND_ROUND(span, CHAIN_WALKS(span, walks), run, at);
+    size_t given = size_t(run.out - out);
+    if (given >= BYTES_TO_LEARN) sixteenths = std::max(size_t(16 * (at - from)) / given, size_t(1));
+    return going;
 }
 
 // The state of the plain walk after `used` bits: of CURRENT_BYTE's `held`
@@ -545,7 +571,8 @@ TABLE_PROGRESS RESTORE_BY_TABLE(const uint8_t* input, size_t length, uint8_t* ou
     RUN run{out, out + room, LAST_BYTE, REPEAT_COUNT, false, false};
     COPIES(run);
     int64_t at = -held;
-    while (run.out < run.end && RESTORE_ROUND(span, at, run)) {
+    size_t sixteenths = size_t(EXPECTED_CODE_SIXTEENTHS);
+    while (run.out < run.end && RESTORE_ROUND(span, at, run, sixteenths)) {
     }
     LAST_BYTE = run.last;
     REPEAT_COUNT = int16_t(run.repeat);
