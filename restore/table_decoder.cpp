@@ -50,7 +50,8 @@ enum WALK_END : uint8_t {
 // Where a walk stood after one of its table steps, and where its next symbol
 // was to go: the place after any of its symbols is then found by decoding
 // from the last mark before it. A walk alone marks every step; walks together
-// mark every MARK_STEPS steps of four table look-ups.
+// mark every MARK_STEPS steps of four table look-ups, in a round where the
+// room may end.
 struct MARK {
     int64_t at;
     uint8_t* out;
@@ -149,6 +150,20 @@ void LEAVE_MARK(WALK& walk, int64_t at, uint8_t* out) {
     if (walk.marks && walk.mark_count < MOST_MARKS) walk.marks[walk.mark_count++] = {at, out};
 }
 
+// One symbol, as STEP_CAREFULLY takes it: by the first code of the table
+// where the bits lie within the span's fast part, else with every check.
+void STEP_ONE(const CODED_SPAN& span, WALK& walk) {
+    if (walk.at >= 0 && walk.at < FAST_LIMIT(span) && walk.out < walk.out_end) {
+        uint32_t symbol = SYMBOL_IN_SPAN(span.bytes, walk.at);
+        if (symbol != 0) {
+            *walk.out++ = uint8_t(symbol);
+            walk.at += symbol >> 16;
+            return;
+        }
+    }
+    STEP_CAREFULLY(span, walk);
+}
+
 // The steps of STEP_FOUR that cannot take the walk past its limit, the span's
 // fast part or its room.
 int64_t STEPS_WITHIN(const CODED_SPAN& span, const WALK& walk) {
@@ -169,8 +184,8 @@ void STEP_CHECKED(const CODED_SPAN& span, WALK& walk) {
 
 // N walks step together, their places and symbol pointers in locals, for as
 // many steps as each of them can take; or until one meets a code that needs
-// STEP_CAREFULLY. Each leaves a mark every MARK_STEPS steps.
-template <int N>
+// STEP_CAREFULLY. When MARKING, each leaves a mark every MARK_STEPS steps.
+template <int N, bool MARKING>
 void STEP_TOGETHER(const CODED_SPAN& span, WALK* const* walks) {
     const uint8_t* const bytes = span.bytes;
     int64_t at[N];
@@ -186,7 +201,7 @@ void STEP_TOGETHER(const CODED_SPAN& span, WALK* const* walks) {
 #pragma GCC unroll 8
         for (int w = 0; w < N; ++w)
             if (!STEP_FOUR(bytes, at[w], out[w])) goto stopped;
-        if (steps % MARK_STEPS == 0) {
+        if (MARKING && steps % MARK_STEPS == 0) {
 #pragma GCC unroll 8
             for (int w = 0; w < N; ++w) LEAVE_MARK(*walks[w], at[w], out[w]);
         }
@@ -245,16 +260,22 @@ void STEP_MARKED(const CODED_SPAN& span, WALK& walk) {
     walk.out = out;
 }
 
+template <bool MARKING>
+void STEP_TOGETHER(const CODED_SPAN& span, WALK* const* walks, int count) {
+    switch (count) {
+    case 1: STEP_TOGETHER<1, MARKING>(span, walks); break;
+    case 2: STEP_TOGETHER<2, MARKING>(span, walks); break;
+    case 3: STEP_TOGETHER<3, MARKING>(span, walks); break;
+    case 4: STEP_TOGETHER<4, MARKING>(span, walks); break;
+    case 5: STEP_TOGETHER<5, MARKING>(span, walks); break;
+    default: STEP_TOGETHER<6, MARKING>(span, walks); break;
+    }
+}
+
 void STEP_TOGETHER(const CODED_SPAN& span, WALK* const* walks, int count) {
     if (count == 1 && walks[0]->alone && walks[0]->mark_count < MOST_MARKS) return STEP_MARKED(span, *walks[0]);
-    switch (count) {
-    case 1: STEP_TOGETHER<1>(span, walks); break;
-    case 2: STEP_TOGETHER<2>(span, walks); break;
-    case 3: STEP_TOGETHER<3>(span, walks); break;
-    case 4: STEP_TOGETHER<4>(span, walks); break;
-    case 5: STEP_TOGETHER<5>(span, walks); break;
-    default: STEP_TOGETHER<6>(span, walks); break;
-    }
+    if (walks[0]->marks) return STEP_TOGETHER<true>(span, walks, count);
+    STEP_TOGETHER<false>(span, walks, count);
 }
 
 // Each walk up to its limit or its end: together while they can, and a step
@@ -280,7 +301,7 @@ void RUN_WALKS(const CODED_SPAN& span, WALK* walks, int count) {
 // not decoded that end code itself.
 void RECORD_PLACES(const CODED_SPAN& span, WALK& walk) {
     while (walk.recorded < SYNC_SYMBOLS) {
-        STEP_CAREFULLY(span, walk);
+        STEP_ONE(span, walk);
         if (walk.end != GOING) return;
         walk.places[++walk.recorded] = walk.at;
     }
@@ -299,21 +320,31 @@ int MEET(const CODED_SPAN& span, WALK& before, const WALK& after) {
         while (k <= after.recorded && after.places[k] < before.at) ++k;
         if (k > after.recorded) return NO_MEETING;
         if (after.places[k] == before.at) return k;
-        STEP_CAREFULLY(span, before);
+        STEP_ONE(span, before);
     }
     return NO_MEETING;
+}
+
+// The bytes of a piece whose symbols are expected to fill most of a walk's
+// region: at the expected length of a code, less an eighth, and never fewer
+// than the shortest code lets in. A piece with more symbols than its region
+// holds ends its round there.
+size_t PIECE_BYTES() {
+    size_t sixteenths = std::max(size_t(16 * SHORTEST_CODE), size_t(EXPECTED_CODE_SIXTEENTHS) * 7 / 8);
+    return PIECE_SYMBOLS * sixteenths / 128;
 }
 
 // Walk 0 from `at`, the others from the first bit of their pieces. A round
 // of several walks takes no more of the span than its walks have room for,
 // nor more than is expected to fill the output room at `sixteenths` of a bit
 // for each byte. A walk alone decodes no more symbols than the room has
-// bytes. A round that can reach the span's end lets its last walk go on to
-// the last code there.
+// bytes. Walks leave marks unless the room is expected to take twice the
+// round's output. A round that can reach the span's end lets its last walk
+// go on to the last code there.
 int PLAN_ROUND(const CODED_SPAN& span, int64_t at, size_t room, size_t sixteenths) {
     size_t first_byte = at < 0 ? 0 : size_t(at >> 3);
     size_t left = span.length - first_byte;
-    size_t piece_most = PIECE_SYMBOLS * size_t(SHORTEST_CODE) / 8;
+    size_t piece_most = PIECE_BYTES();
     size_t room_bytes = room > size_t(STEP_SYMBOLS) ? (room - STEP_SYMBOLS) * sixteenths / 128 : 0;
     size_t most = std::min(left > STEP_READS ? left - STEP_READS : 0, size_t(TABLE_WALKS) * piece_most);
     int walks = int(std::clamp(std::min(most, room_bytes) / SMALLEST_PIECE_BYTES, size_t(1), size_t(TABLE_WALKS)));
@@ -328,7 +359,7 @@ int PLAN_ROUND(const CODED_SPAN& span, int64_t at, size_t room, size_t sixteenth
         walk.out_end = SYMBOLS[w] + (walks > 1 ? REGION_SIZE : std::min(REGION_SIZE, room));
         walk.end = GOING;
         walk.alone = walks == 1;
-        walk.marks = MARKS[w];
+        walk.marks = walks == 1 || room_bytes / 2 < bytes ? MARKS[w] : nullptr;
         walk.mark_count = 0;
         walk.recorded = 0;
         walk.places[0] = walk.at;
