@@ -4,9 +4,11 @@
 // before the walks over large spans (bench/previous_table_decoder.cpp), and the
 // table decoder with 1 to MOST_WALKS walks a round. Each table decoder gets
 // the rest of the coded data as one span and the rest of the output as its
-// room, and the plain walk takes each byte that it leaves. The runs of all
-// of them alternate in random order; at the end a table gives each median
-// and its ratio to the previous table decoder's on the same file.
+// room, and the plain walk takes each byte that it leaves. The table decoder
+// with the program's walks runs once more in the program's pieces: spans and
+// rooms that end where the host's 64 KiB chunks end. The runs of all of them
+// alternate in random order; at the end a table gives each median and its
+// ratio to the previous table decoder's on the same file.
 //   sqbench_decoder [benchmark options] [FILE...]
 // Each FILE is squeezed with the project's squeezer first; without one, the
 // shipped example text, repeated to 8 MiB, is used.
@@ -94,6 +96,18 @@ size_t RESTORE_WITH_TABLE(uint8_t* out, size_t room) {
     return RESTORE_IN_SPANS(out, room, BUILD_DECODE_TABLE, RESTORE_BY_TABLE);
 }
 
+// As the program gives them: the input up to the last byte of its 64 KiB
+// chunk, the room up to the end of the output's 64 KiB chunk.
+constexpr size_t CHUNK = 65536;
+
+size_t RESTORE_IN_CHUNKS(uint8_t* out, size_t room) {
+    return RESTORE_IN_SPANS(out, room, BUILD_DECODE_TABLE, [out](const uint8_t* input, size_t length, uint8_t* at,
+                                                                 size_t) {
+        size_t from = size_t(input - READING->data()), made = size_t(at - out);
+        return RESTORE_BY_TABLE(input, std::min(length, CHUNK - 1 - from % CHUNK), at, CHUNK - made % CHUNK);
+    });
+}
+
 void RESTORE(benchmark::State& state, const CORPUS* corpus, size_t (*restore)(uint8_t*, size_t), int walks) {
     const size_t size = corpus->restored.size();
     std::vector<uint8_t> out(size + 64, 1);
@@ -149,6 +163,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    const int PROGRAM_WALKS = TABLE_WALKS;
     benchmark::Initialize(&argc, argv);
     std::vector<std::pair<std::string, BYTES>> inputs;
     for (int i = 1; i < argc; ++i) inputs.emplace_back(std::filesystem::path(argv[i]).filename(), READ_ALL(argv[i]));
@@ -171,6 +186,7 @@ int main(int argc, char** argv) {
         add("previous_table", RESTORE_BY_PREVIOUS_TABLE, 1);
         for (int walks = 1; walks <= MOST_WALKS; ++walks)
             add("table_" + std::to_string(walks) + "_walks", RESTORE_WITH_TABLE, walks);
+        add("table_in_64_KiB_chunks", RESTORE_IN_CHUNKS, PROGRAM_WALKS);
     }
     RATIO_REPORTER reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
