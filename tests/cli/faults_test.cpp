@@ -82,6 +82,38 @@ TEST(Faults, AnInputStopsAtTheBlockLimit) {
     }
 }
 
+// The same limit where the table decoder takes the input many blocks at a
+// time: codes of 50 zero bits over a sparse input of zeros, so a 33 MB input
+// restores to 5 MB. The input at hand ends before the byte whose read needs
+// block 65535, and that read stops the run after exactly the bytes that the
+// reference decoder restores.
+TEST(Faults, AnInputRestoredManyBlocksAtATimeStopsAtTheBlockLimit) {
+    std::vector<NODE> chain;
+    for (int16_t i = 1; i < 50; ++i) chain.push_back({i, LEAF('o')});
+    chain.push_back({LEAF('z'), LEAF(256)});
+    const BYTES header = SQUEEZED_FILE("F", chain);
+    const struct {
+        uint32_t size;
+        std::string report;
+    } cases[] = {
+        {65534u * 512, FILE_REPORT("Operation", "A.SQ", 1107)},
+        {65534u * 512 + 1, FILE_REPORT("Device full", "A.SQ", 1009)},
+        {BYTES_LIMIT + 4096, FILE_REPORT("Device full", "A.SQ", 1009)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        SCRATCH_DIRECTORY directory;
+        directory.PUT("A.SQ", header);
+        std::filesystem::resize_file(directory.FULL_NAME("A.SQ"), c.size); // sparse
+        BYTES input = header;
+        input.resize(c.size);
+        REFERENCE_RESULT expected = REFERENCE_RESTORE(input);
+        ASSERT_GT(expected.output.size(), 5000000u);
+        EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}), RESTORED_CONSOLE("F") + c.report, 1);
+        EXPECT_EQ(directory.GET("A.TXT"), expected.output);
+    }
+}
+
 // Without an end symbol every bit of the input is decoded, so the output shows
 // that each byte of a partial last block was taken from its place.
 TEST(Faults, TheLastPartialBlockOfAnInputIsReadWhole) {
