@@ -21,7 +21,9 @@
 #include "services/fatal_error.h"
 #include "services/parameters.h"
 
-uint32_t PLAIN_WALK_BYTES = 4096;
+// A table takes about as long to build as the plain walk takes to restore 700
+// bytes.
+uint32_t PLAIN_WALK_BYTES = 1024;
 
 void WRITE_BYTE(uint8_t byte) {
     OUT_FILE.window = byte;
