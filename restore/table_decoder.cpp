@@ -216,9 +216,9 @@ stopped:
 
 // A walk alone: its chain of look-ups is the only one, so it keeps its bits
 // in a reservoir whose refill stays off that chain, tests its limits at each
-// step, and marks each step while its marks have room. The reservoir holds `count`
-// bits (and the ones after them) up to `next`; `at` is 8 * (next - bytes) -
-// count.
+// step, and marks each step while its marks have room. The reservoir holds
+// `count` bits (and the ones after them) up to `next`; `at` is 8 * (next -
+// bytes) - count.
 void STEP_MARKED(const CODED_SPAN& span, WALK& walk) {
     const uint8_t* const bytes = span.bytes;
     const int64_t until = std::min(walk.limit, FAST_LIMIT(span));

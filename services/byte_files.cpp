@@ -2,8 +2,11 @@
 // through its block_buffer; the record number of its control block is the
 // block number, 65535 before the first block. The last, partial block of an
 // input lies at the end of the buffer, so the buffer is used up exactly when
-// block_position is 512. Every operation records its failure in the file and
-// ends with CHECK_FILE_ERROR; the first failure recorded is the one reported.
+// block_position is 512. For the table decoder, the bytes at hand reach over
+// the blocks of the host's chunk, and moving over them leaves the block
+// number, the block and the window as block by block moves would. Every
+// operation records its failure in the file and ends with CHECK_FILE_ERROR;
+// the first failure recorded is the one reported.
 #include "services/byte_files.h"
 
 #include <algorithm>

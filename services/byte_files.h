@@ -1,5 +1,6 @@
 // Byte files: a disk file or a device seen through a one-byte window, disk
-// files moved in 512-byte blocks, and the chain of open files.
+// files moved in 512-byte blocks, and the chain of open files; and the bytes
+// that a file has at hand, for the table decoder's large pieces.
 #pragma once
 #include <cstddef>
 #include <cstdint>

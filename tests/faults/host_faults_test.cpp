@@ -187,7 +187,8 @@ TEST(HostFaults, AReadThatFailsInALaterChunk) {
         SCRATCH_DIRECTORY directory;
         directory.PUT("A.SQ", squeezed);
         FAULTY_RUN faulty = RUN_WITH_FAULTS(directory, {.read_error_at = c.read_error_at});
-        EXPECT_EQ(MASK_LOCATION(faulty.run.console), HEADER_LINE("F") + START_LINE + FILE_REPORT("Hard data", "A.SQ", 1011));
+        EXPECT_EQ(MASK_LOCATION(faulty.run.console),
+                  HEADER_LINE("F") + START_LINE + FILE_REPORT("Hard data", "A.SQ", 1011));
         EXPECT_EQ(faulty.run.status, 1);
         EXPECT_EQ(directory.GET("A.TXT"), restored_from(c.readable - 1));
     }
