@@ -1,9 +1,11 @@
 // sqbench_measure: times two commands in alternating runs.
-//   sqbench_measure ROUNDS STDOUT_A MADE_A COMMAND_A... :: STDOUT_B MADE_B COMMAND_B...
+//   sqbench_measure ROUNDS STDOUT_A COMMAND_A... :: STDOUT_B COMMAND_B...
 // Each command runs ROUNDS times, after one run that is not counted, A and B
 // by turns, with standard input from /dev/null and standard output into its
-// STDOUT file. MADE is the file that the run writes (it may be STDOUT); it is
-// removed before every run, so each run creates its output anew. Prints one
+// STDOUT file, which the run's child opens with O_TRUNC, as a shell's
+// redirection does. Nothing is removed between runs: a command that writes a
+// file finds the one that its last run left, and its emptying (by the
+// redirection, or by the program itself) is part of the time. Prints one
 // line: the median wall-clock time of A and of B in milliseconds.
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +25,6 @@ namespace {
 
 struct COMMAND {
     const char* standard_output;
-    const char* made;
     std::vector<char*> arguments; // ends with a null pointer
     std::vector<double> milliseconds;
 };
@@ -36,7 +37,6 @@ double NOW_MS() {
 
 // One run and its wall-clock time.
 double RUN(COMMAND& command) {
-    unlink(command.made);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -66,13 +66,11 @@ int main(int argc, char** argv) {
     int at = 2;
     COMMAND commands[2];
     for (COMMAND& command : commands) {
-        if (argc < 3 || at + 2 >= argc) {
-            std::fprintf(stderr, "usage: sqbench_measure ROUNDS STDOUT_A MADE_A COMMAND_A... :: "
-                                 "STDOUT_B MADE_B COMMAND_B...\n");
+        if (argc < 3 || at + 1 >= argc) {
+            std::fprintf(stderr, "usage: sqbench_measure ROUNDS STDOUT_A COMMAND_A... :: STDOUT_B COMMAND_B...\n");
             return 2;
         }
         command.standard_output = argv[at++];
-        command.made = argv[at++];
         while (at < argc && std::strcmp(argv[at], "::") != 0) command.arguments.push_back(argv[at++]);
         command.arguments.push_back(nullptr);
         ++at;

@@ -20,7 +20,9 @@
 #include "restore/format.h"
 #include "restore/table_decoder.h"
 
-TABLE_POLICY TABLE_TAKES_OVER = {2048, 4096};
+// A table takes about as long to build as the plain walk takes to restore 700
+// bytes.
+TABLE_POLICY TABLE_TAKES_OVER = {512, 1024};
 
 namespace {
 

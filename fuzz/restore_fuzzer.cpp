@@ -2,15 +2,19 @@
 // private directory made once, then the reference decoder on the same input.
 // Any difference in the console, the exit status, the output file or the
 // input file aborts the run, and libFuzzer keeps the input as a crash. The
-// low bit of the checksum, which the restore never reads, chooses whether the
-// plain walk restores the first bytes, as the program runs, or the table
-// decoder starts at the first byte, so that short inputs reach it too.
+// low byte of the checksum, which the restore never reads, chooses the
+// decoder's setting: its bit 0 whether the plain walk restores the first
+// bytes, as the program runs, or the table decoder starts at the first byte,
+// so that short inputs reach it too; its bits 1 to 3 how many walks a round
+// runs, and bit 4 whether its pieces may be as small as a byte, so that short
+// inputs are cut into pieces too.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "restore/driver.h"
+#include "restore/table_decoder.h"
+#include "tests/support/decoder_settings.h"
 #include "tests/support/in_process_restore.h"
 
 namespace {
@@ -34,8 +38,12 @@ const char* PRIVATE_DIRECTORY() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string directory = PRIVATE_DIRECTORY();
-    static const uint32_t program_plain_walk = PLAIN_WALK_BYTES;
-    PLAIN_WALK_BYTES = size > 2 && (data[2] & 1) ? 0 : program_plain_walk;
+    uint8_t choice = size > 2 ? data[2] : 0;
+    DECODER_SETTING setting = PROGRAM_SETTING;
+    if (choice & 1) setting.plain_walk_bytes = 0;
+    setting.walks = 1 + (choice >> 1 & 7) % MOST_WALKS;
+    if (choice & 16) setting.smallest_piece_bytes = 1;
+    APPLY(setting);
     BYTES input(data, data + size);
     RESTORE_OUTCOME got = RESTORE_IN_PROCESS(directory, input);
     std::string differences = DIFFERENCES(got, EXPECTED_OUTCOME(input, REFERENCE_RESTORE(input)));

@@ -76,6 +76,17 @@ bool DOS_DIRECT_CONSOLE_OUTPUT_BYTES(const uint8_t* bytes, size_t count) {
     return taken;
 }
 
+uint8_t* DOS_DIRECT_CONSOLE_ROOM(size_t& count) {
+    count = OUTPUT_BUFFER_SIZE - OUTPUT_LENGTH;
+    return OUTPUT_BUFFER + OUTPUT_LENGTH;
+}
+
+void DOS_DIRECT_CONSOLE_PLACED(size_t count) {
+    if (count == 0) return;
+    OUTPUT_LENGTH += count;
+    HOLDS_RESTORED_BYTES = true;
+}
+
 uint8_t DOS_DIRECT_CONSOLE_INPUT() {
     DOS_FLUSH_STANDARD_OUTPUT();
     uint8_t character = 0;

@@ -16,6 +16,12 @@ void DOS_CHARACTER_OUTPUT(uint8_t character);
 bool DOS_DIRECT_CONSOLE_OUTPUT(uint8_t character);
 // The direct console output of each byte in turn.
 bool DOS_DIRECT_CONSOLE_OUTPUT_BYTES(const uint8_t* bytes, size_t count);
+// The free part of the buffer: bytes placed there and then handed on with
+// DOS_DIRECT_CONSOLE_PLACED are the direct console output of each in turn,
+// which takes every one of them without a write; `count` is 0 when the
+// buffer is full.
+uint8_t* DOS_DIRECT_CONSOLE_ROOM(size_t& count);
+void DOS_DIRECT_CONSOLE_PLACED(size_t count);
 // Writes what the buffer holds. False when it held bytes of the direct console
 // output and standard output did not take all of it.
 bool DOS_FLUSH_STANDARD_OUTPUT();

@@ -4,8 +4,9 @@
 // record. An output's chunk gathers records that follow one another, up to
 // 64 KiB and within the room last promised; a promise is a check against the
 // process's file-size limit and a reservation of 1 MiB on the disk that does
-// not change the file's size. The host's calls are those of
-// platform/host_files.h.
+// not change the file's size. The byte files reach into a chunk only for
+// what READ_RECORD and WRITE_RECORD would copy there without a call of the
+// host. The host's calls are those of platform/host_files.h.
 #include "platform/file_chunks.h"
 
 #include <cstring>
@@ -89,6 +90,13 @@ bool GATHERS(const CHUNK& chunk, off_t offset, size_t size) {
            offset + off_t(size) <= chunk.promised_end;
 }
 
+// The end of the bytes that records read whole or as the file's last: after
+// a failed read, a record held only in part fails.
+off_t READABLE_END(const CHUNK& chunk, size_t record_size) {
+    size_t length = chunk.failed ? chunk.length - chunk.length % record_size : chunk.length;
+    return chunk.start + off_t(length);
+}
+
 } // namespace
 
 off_t RECORD_OFFSET(const DOS_FCB& fcb) { return off_t(fcb.random_record) * fcb.record_size; }
@@ -155,6 +163,34 @@ bool WRITE_OUT_CHUNK(DOS_FCB& fcb) {
     chunk->length = 0;
     if (!whole) chunk->promised_end = 0;
     return whole;
+}
+
+CHUNK_BYTES CHUNK_RECORDS(const DOS_FCB& fcb) {
+    CHUNK* chunk = CHUNK_OF(fcb);
+    off_t offset = RECORD_OFFSET(fcb);
+    if (!chunk || chunk->for_output || offset < chunk->start) return {nullptr, 0};
+    off_t end = READABLE_END(*chunk, fcb.record_size);
+    if (offset >= end) return {nullptr, 0};
+    return {chunk->bytes + (offset - chunk->start), size_t(end - offset)};
+}
+
+// The room ends where the chunk is full or the promise ends, whichever comes
+// first; every record before that end gathers, one after the other.
+CHUNK_BYTES CHUNK_ROOM(const DOS_FCB& fcb) {
+    CHUNK* chunk = CHUNK_OF(fcb);
+    off_t offset = RECORD_OFFSET(fcb);
+    if (!chunk || !chunk->for_output || !GATHERS(*chunk, offset, fcb.record_size)) return {nullptr, 0};
+    off_t end = chunk->start + off_t(CHUNK_SIZE) < chunk->promised_end ? chunk->start + off_t(CHUNK_SIZE)
+                                                                        : chunk->promised_end;
+    return {chunk->bytes + chunk->length, size_t(end - offset)};
+}
+
+void CHUNK_RECORDS_PLACED(DOS_FCB& fcb, uint32_t records) {
+    CHUNK* chunk = CHUNK_OF(fcb);
+    if (!chunk || records == 0) return;
+    chunk->length += size_t(records) * fcb.record_size;
+    uint64_t reached = uint64_t(chunk->start) + chunk->length;
+    if (reached > fcb.file_size) fcb.file_size = uint32_t(reached);
 }
 
 void RELEASE_CHUNK(DOS_FCB& fcb) {

@@ -4,6 +4,9 @@
 // promised (within the file-size limit of the process, and reserved on the
 // disk); a record beyond such room is written at once. So a record that would
 // not reach the disk fails in its own write, as it would without chunks.
+// The byte files may also reach into a chunk directly: the bytes that the
+// next reads of an input will copy out of it, and the room into which the
+// next writes of an output will gather.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -30,3 +33,25 @@ size_t WRITE_RECORD(DOS_FCB& fcb, const uint8_t* from);
 // reached the disk; file_size then ends where the disk's part ends.
 bool WRITE_OUT_CHUNK(DOS_FCB& fcb);
 void RELEASE_CHUNK(DOS_FCB& fcb);
+
+// A run of bytes in a file's chunk.
+struct CHUNK_BYTES {
+    uint8_t* bytes;
+    size_t length;
+};
+// The bytes of an input's chunk from the start of the record at random_record
+// on, as far as READ_RECORD gives them: every record that begins within them
+// reads from them, whole, or in part as the last of the file. A record that
+// the chunk holds only in part because a read failed is not among them. None
+// when the chunk does not hold that record.
+CHUNK_BYTES CHUNK_RECORDS(const DOS_FCB& fcb);
+// The room of an output's chunk from the record at random_record on, as far as
+// WRITE_RECORD gathers records there without writing the chunk out: within
+// the chunk and within the room promised. None when WRITE_RECORD would not
+// gather that record.
+CHUNK_BYTES CHUNK_ROOM(const DOS_FCB& fcb);
+// The first `records` records of that room have been filled: they are
+// gathered, and file_size grows over them, as that many writes of them from
+// random_record on would leave it. They never reach the room's last record,
+// whose write may be the one that writes the chunk out.
+void CHUNK_RECORDS_PLACED(DOS_FCB& fcb, uint32_t records);

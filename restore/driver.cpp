@@ -1,11 +1,13 @@
 // The run: names, header, then the restoring loop, which ends right after the
 // byte in which the end symbol was decoded has been written; bytes after the
 // end code are padding and are not restored. The plain walk restores the
-// first PLAIN_WALK_BYTES bytes; after that the table decoder fills OUT_FILE's
-// block. The byte that needs OUT_FILE's next block goes through WRITE_BYTE, and
-// a byte that the table decoder leaves (its code reaches past IN_FILE's block
-// or past the table's bits) is the plain walk's, so every stop comes from the
-// call that the plain walk makes. END_RUN closes every open file;
+// first PLAIN_WALK_BYTES bytes; after that the table decoder takes what
+// IN_FILE has at hand (the rest of the host's chunk) and fills the room that
+// OUT_FILE has at hand (the rest of the host's chunk, within promised room).
+// The byte that needs more than either has at hand goes through WRITE_BYTE,
+// and a byte that the table decoder leaves (its code reaches past the input
+// at hand or past the table's bits) is the plain walk's, so every stop comes
+// from the call that the plain walk makes. END_RUN closes every open file;
 // when closing OUT_FILE fails, that is reported, so a truncated output never
 // ends as a success.
 #include "restore/driver.h"
@@ -19,7 +21,9 @@
 #include "services/fatal_error.h"
 #include "services/parameters.h"
 
-uint32_t PLAIN_WALK_BYTES = 4096;
+// A table takes about as long to build as the plain walk takes to restore 700
+// bytes.
+uint32_t PLAIN_WALK_BYTES = 1024;
 
 void WRITE_BYTE(uint8_t byte) {
     OUT_FILE.window = byte;
@@ -28,12 +32,12 @@ void WRITE_BYTE(uint8_t byte) {
 
 namespace {
 
-// The table decoder over the bytes of IN_FILE's block, which it moves on over
-// the bytes it took; gives the number of bytes put at `out`.
-size_t RESTORE_FROM_BLOCK(uint8_t* out, size_t room) {
-    BLOCK_BYTES input = INPUT_IN_BLOCK(IN_FILE);
+// The table decoder over the input that IN_FILE has at hand, which moves on
+// over the bytes taken; gives the number of bytes put at `out`.
+size_t RESTORE_FROM_HAND(uint8_t* out, size_t room) {
+    BYTES_AT_HAND input = INPUT_AT_HAND(IN_FILE);
     TABLE_PROGRESS progress = RESTORE_BY_TABLE(input.bytes, input.length, out, room);
-    TAKE_FROM_BLOCK(IN_FILE, uint16_t(progress.taken));
+    TAKE_AT_HAND(IN_FILE, progress.taken);
     return progress.given;
 }
 
@@ -44,11 +48,11 @@ void RESTORE_DATA() {
     if (END_SEEN) return;
     BUILD_DECODE_TABLE();
     while (!END_SEEN) {
-        BLOCK_BYTES room = OUTPUT_ROOM(OUT_FILE);
-        APPEND_FROM_ROOM(OUT_FILE, uint16_t(RESTORE_FROM_BLOCK(room.bytes, room.length)));
+        BYTES_AT_HAND room = ROOM_AT_HAND(OUT_FILE);
+        APPEND_AT_HAND(OUT_FILE, room, RESTORE_FROM_HAND(room.bytes, room.length));
         if (END_SEEN) break;
         uint8_t byte;
-        WRITE_BYTE(RESTORE_FROM_BLOCK(&byte, 1) == 1 ? byte : NEXT_OUTPUT_BYTE());
+        WRITE_BYTE(RESTORE_FROM_HAND(&byte, 1) == 1 ? byte : NEXT_OUTPUT_BYTE());
     }
 }
 

@@ -1,14 +1,22 @@
 // The table decoder: the walk of DECODE_SYMBOL and the runs of
-// NEXT_OUTPUT_BYTE done several input bits at a time through a table built
-// from DECODE_TREE, over an input span and into output room that its caller
-// gives. It works on the same state as the plain walk and leaves it as the
-// plain walk would, so the two can take turns byte by byte.
+// NEXT_OUTPUT_BYTE done several input bits at a time through the tables of
+// restore/decode_table.h, over an input span and into output room that its
+// caller gives, with several walks over a large span at once. It works on the
+// same state as the plain walk and leaves it as the plain walk would, so the
+// two can take turns byte by byte.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-// Fills the table from DECODE_TREE; once per file, after its tree is loaded.
-void BUILD_DECODE_TABLE();
+#include "restore/decode_table.h"
+
+// The most walks that one round runs at once, and the fewest bytes of input
+// that a piece of a round holds. The program keeps its values; a test sets
+// others (1 to MOST_WALKS walks, pieces of a byte) to run every piece count on
+// small inputs.
+constexpr int MOST_WALKS = 6;
+extern int TABLE_WALKS;
+extern size_t SMALLEST_PIECE_BYTES;
 
 // What one call took of its input span and gave into its room.
 struct TABLE_PROGRESS {

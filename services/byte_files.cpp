@@ -2,14 +2,19 @@
 // through its block_buffer; the record number of its control block is the
 // block number, 65535 before the first block. The last, partial block of an
 // input lies at the end of the buffer, so the buffer is used up exactly when
-// block_position is 512. Every operation records its failure in the file and
-// ends with CHECK_FILE_ERROR; the first failure recorded is the one reported.
+// block_position is 512. For the table decoder, the bytes at hand reach over
+// the blocks of the host's chunk, and moving over them leaves the block
+// number, the block and the window as block by block moves would. Every
+// operation records its failure in the file and ends with CHECK_FILE_ERROR;
+// the first failure recorded is the one reported.
 #include "services/byte_files.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dos_console.h"
 #include "platform/dos_files.h"
+#include "platform/file_chunks.h"
 #include "services/fatal_error.h"
 
 FILE_BLOCK* OPEN_FILE_CHAIN = nullptr;
@@ -34,6 +39,13 @@ void FAIL(FILE_BLOCK& file, FILE_ERROR_CLASS error_class, uint16_t code) {
 }
 
 uint16_t BLOCK_NUMBER(const FILE_BLOCK& file) { return uint16_t(file.control_block.random_record); }
+
+// The block number of a file before its first block.
+constexpr uint16_t BEFORE_FIRST_BLOCK = 65535;
+
+// The bytes from the start of the file's block to the block limit: the
+// blocks from this one up to block BLOCK_LIMIT, which is never used.
+size_t BYTES_BEFORE_LIMIT(const FILE_BLOCK& file) { return size_t(BLOCK_LIMIT - BLOCK_NUMBER(file)) * BLOCK_SIZE; }
 
 // Bytes appended to an output: the blocks before the current one and the bytes
 // placed in it. 0 before the first byte, when the block number is 65535.
@@ -81,6 +93,28 @@ bool MOVE_TO_NEXT_BLOCK(FILE_BLOCK& file) {
     return !ERROR_PENDING(file) && !(file.at_end && file.for_reading);
 }
 
+// Bytes placed in the chunk's room follow the block in progress, which goes
+// to its place in the chunk before them once they complete it. Each block
+// that they complete and that a further byte follows is gathered, as its
+// write at that byte would gather it; the last block stays the block in
+// progress, in the buffer.
+void PLACE_IN_CHUNK(FILE_BLOCK& file, uint8_t* placed, size_t count) {
+    uint8_t* block = placed - file.block_position;
+    size_t bytes = file.block_position + count; // of the block in progress and the ones after it
+    uint32_t completed = uint32_t((bytes - 1) / BLOCK_SIZE);
+    if (completed == 0) {
+        std::memcpy(file.block_buffer + file.block_position, placed, count);
+    } else {
+        std::memcpy(block, file.block_buffer, file.block_position);
+        CHUNK_RECORDS_PLACED(file.control_block, completed);
+        file.control_block.random_record = uint16_t(BLOCK_NUMBER(file) + completed);
+        bytes -= size_t(completed) * BLOCK_SIZE;
+        std::memcpy(file.block_buffer, block + size_t(completed) * BLOCK_SIZE, bytes);
+    }
+    file.block_position = uint16_t(bytes);
+    file.block_dirty = true;
+}
+
 void FETCH_BYTE(FILE_BLOCK& file) {
     switch (file.device_kind) {
     case DISK_FILE:
@@ -111,7 +145,7 @@ bool NAMES_AN_OPEN_FILE(const FILE_BLOCK& file) {
 void FINISH_OPEN(FILE_BLOCK& file) {
     file.control_block.record_size = BLOCK_SIZE;
     file.block_dirty = false;
-    file.control_block.random_record = 65535;
+    file.control_block.random_record = BEFORE_FIRST_BLOCK;
     file.block_position = BLOCK_SIZE;
     file.at_end = !file.for_reading;
     file.end_of_line = true;
@@ -173,7 +207,7 @@ void EMPTY_OUTPUT(FILE_BLOCK& file, CALL_SITE site) {
         file.control_block.random_record = 0;
         if (DOS_SET_FILE_LENGTH(file.control_block) != 0) FAIL(file, DEVICE_FULL, CODE_NOT_CREATED);
         else file.emptied = true;
-        file.control_block.random_record = 65535;
+        file.control_block.random_record = BEFORE_FIRST_BLOCK;
     }
     CHECK_FILE_ERROR(file, site);
 }
@@ -204,42 +238,64 @@ void APPEND_WINDOW(FILE_BLOCK& file, CALL_SITE site) {
 }
 
 // A disk input's window holds the byte before block_position, the last that
-// the fetch copied out of the block.
-BLOCK_BYTES INPUT_IN_BLOCK(FILE_BLOCK& file) {
+// the fetch copied out of the block. A block that the chunk does not hold
+// whole (the file's last, when it is partial) has its bytes in the buffer
+// alone.
+BYTES_AT_HAND INPUT_AT_HAND(FILE_BLOCK& file) {
     if (file.device_kind != DISK_FILE || !file.for_reading || file.at_end || ERROR_PENDING(file) ||
         file.block_position == 0)
         return {nullptr, 0};
-    return {file.block_buffer + file.block_position - 1, uint16_t(BLOCK_SIZE - file.block_position)};
+    size_t window = file.block_position - 1;
+    CHUNK_BYTES records = CHUNK_RECORDS(file.control_block);
+    if (records.length < BLOCK_SIZE) return {file.block_buffer + window, size_t(BLOCK_SIZE - file.block_position)};
+    size_t end = std::min(records.length, BYTES_BEFORE_LIMIT(file));
+    return {records.bytes + window, end - file.block_position};
 }
 
-void TAKE_FROM_BLOCK(FILE_BLOCK& file, uint16_t count) {
+// A take that reaches a later block of the chunk moves to that block as the
+// reads would: the blocks before it read whole, within the chunk and before
+// the block limit, so only the new window's block is read again.
+void TAKE_AT_HAND(FILE_BLOCK& file, size_t count) {
     if (count == 0) return;
-    file.block_position = uint16_t(file.block_position + count);
-    file.window = file.block_buffer[file.block_position - 1];
+    size_t at = file.block_position - 1 + count; // the new window's place, from the block's start
+    if (at >= BLOCK_SIZE) {
+        file.control_block.random_record = uint16_t(BLOCK_NUMBER(file) + at / BLOCK_SIZE - 1);
+        MOVE_TO_NEXT_BLOCK(file);
+        at = file.block_position + at % BLOCK_SIZE;
+    }
+    file.window = file.block_buffer[at];
+    file.block_position = uint16_t(at + 1);
 }
 
-// The console has no block: its room is the unused block buffer.
-BLOCK_BYTES OUTPUT_ROOM(FILE_BLOCK& file) {
+// The room in the host's chunk starts where the block in progress starts, so
+// that the appended bytes follow that block's bytes there. The first byte of
+// an output moves to block 0 through APPEND_WINDOW.
+BYTES_AT_HAND ROOM_AT_HAND(FILE_BLOCK& file) {
     switch (file.device_kind) {
-    case DISK_FILE:
-        return {file.block_buffer + file.block_position, uint16_t(BLOCK_SIZE - file.block_position)};
-    case CONSOLE_DEVICE:
-        return {file.block_buffer, BLOCK_SIZE};
+    case DISK_FILE: {
+        BYTES_AT_HAND block = {file.block_buffer + file.block_position, size_t(BLOCK_SIZE - file.block_position)};
+        if (ERROR_PENDING(file) || BLOCK_NUMBER(file) == BEFORE_FIRST_BLOCK) return block;
+        CHUNK_BYTES room = CHUNK_ROOM(file.control_block);
+        if (room.length <= BLOCK_SIZE) return block;
+        size_t end = std::min(room.length, BYTES_BEFORE_LIMIT(file));
+        return {room.bytes + file.block_position, end - file.block_position};
+    }
+    case CONSOLE_DEVICE: {
+        size_t count;
+        uint8_t* room = DOS_DIRECT_CONSOLE_ROOM(count);
+        return {room, count};
+    }
     case LINE_DEVICE:
         break;
     }
     return {nullptr, 0};
 }
 
-void APPEND_FROM_ROOM(FILE_BLOCK& file, uint16_t count, CALL_SITE site) {
+void APPEND_AT_HAND(FILE_BLOCK& file, const BYTES_AT_HAND& room, size_t count) {
     if (count == 0) return;
-    BLOCK_BYTES room = OUTPUT_ROOM(file);
     file.window = room.bytes[count - 1];
-    if (file.device_kind == CONSOLE_DEVICE) {
-        if (!DOS_DIRECT_CONSOLE_OUTPUT_BYTES(room.bytes, count)) FAIL(file, DEVICE_FULL, CODE_BLOCK_WRITE);
-        CHECK_FILE_ERROR(file, site);
-        return;
-    }
+    if (file.device_kind == CONSOLE_DEVICE) return DOS_DIRECT_CONSOLE_PLACED(count);
+    if (room.bytes != file.block_buffer + file.block_position) return PLACE_IN_CHUNK(file, room.bytes, count);
     file.block_position = uint16_t(file.block_position + count);
     file.block_dirty = true;
 }

@@ -1,6 +1,8 @@
 // Byte files: a disk file or a device seen through a one-byte window, disk
-// files moved in 512-byte blocks, and the chain of open files.
+// files moved in 512-byte blocks, and the chain of open files; and the bytes
+// that a file has at hand, for the table decoder's large pieces.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "services/call_site.h"
@@ -21,25 +23,31 @@ void EMPTY_OUTPUT(FILE_BLOCK& file, CALL_SITE site = CALL_SITE::HERE());
 // The next byte of the file replaces the window; at the end, the read at end of file.
 void ADVANCE_INPUT(FILE_BLOCK& file, CALL_SITE site = CALL_SITE::HERE());
 void APPEND_WINDOW(FILE_BLOCK& file, CALL_SITE site = CALL_SITE::HERE());
-// A run of bytes in the block of a file.
-struct BLOCK_BYTES {
+// Bytes that a file has at hand for the table decoder: input that the next
+// reads take by copies alone, or room that the next appends fill without a
+// write.
+struct BYTES_AT_HAND {
     uint8_t* bytes;
-    uint16_t length;
+    size_t length;
 };
 
-// The bytes of a disk input that the next reads take straight from its block,
-// the window's byte first: moving on over each of them only copies the next
-// into the window. None for a device, at the end, or when the next move needs
-// the next block.
-BLOCK_BYTES INPUT_IN_BLOCK(FILE_BLOCK& file);
+// The bytes of a disk input that the next reads take without a read of the
+// host, the window's byte first: the rest of its block, and of the host's
+// chunk beyond it. Not among them: the chunk's last byte, whose read needs
+// what lies past the chunk (a further read, the end of the file or a read
+// that fails), and a byte whose read needs block BLOCK_LIMIT. None for a
+// device, at the end, or after a failure.
+BYTES_AT_HAND INPUT_AT_HAND(FILE_BLOCK& file);
 // Moves the input on over the first count of those bytes, as count reads do.
-void TAKE_FROM_BLOCK(FILE_BLOCK& file, uint16_t count);
-// Room for the bytes that appends put in the block of a disk output before it
-// needs the next block; for the console, a place from which APPEND_FROM_ROOM
-// hands them on. None for the line.
-BLOCK_BYTES OUTPUT_ROOM(FILE_BLOCK& file);
+void TAKE_AT_HAND(FILE_BLOCK& file, size_t count);
+// Room for the bytes that the next appends put without a write that can fail:
+// the rest of a disk output's block, or, where the host gathers the output's
+// blocks into room that it has promised, the rest of that room, before the
+// block limit; for the console, the free part of standard output's buffer.
+// None for the line.
+BYTES_AT_HAND ROOM_AT_HAND(FILE_BLOCK& file);
 // Appends the first count bytes placed in that room, as count appends do.
-void APPEND_FROM_ROOM(FILE_BLOCK& file, uint16_t count, CALL_SITE site = CALL_SITE::HERE());
+void APPEND_AT_HAND(FILE_BLOCK& file, const BYTES_AT_HAND& room, size_t count);
 
 // Writes out what a disk file still holds, gives an output that was emptied its
 // exact length, and closes it; writes out the restored bytes that standard

@@ -91,8 +91,16 @@ TEST(Faults, AnOutputStopsAtTheBlockLimitWithEveryByteBeforeIt) {
 
 // A tree without leaves walks through the whole input. Its last block is
 // block 65534 from 33,553,409 bytes on; the look for the block after it finds
-// block 65535, the limit.
+// block 65535, the limit. The same limit where the table decoder takes the
+// input many blocks at a time: codes of 50 zero bits over the sparse input of
+// zeros, so 33 MB restore to 5 MB; the input at hand ends before the byte
+// whose read needs block 65535, and that read stops the run after exactly the
+// bytes that the reference decoder restores.
 TEST(Faults, AnInputStopsAtTheBlockLimit) {
+    std::vector<NODE> chain;
+    for (int16_t i = 1; i < 50; ++i) chain.push_back({i, LEAF('o')});
+    chain.push_back({LEAF('z'), LEAF(256)});
+    const BYTES headers[] = {SQUEEZED_FILE("F", {{0, 0}}), SQUEEZED_FILE("F", chain)};
     const struct {
         uint32_t size;
         std::string report;
@@ -102,14 +110,19 @@ TEST(Faults, AnInputStopsAtTheBlockLimit) {
         {BYTES_LIMIT, FILE_REPORT("Device full", "A.SQ", 1009)},
         {BYTES_LIMIT + 4096, FILE_REPORT("Device full", "A.SQ", 1009)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.size);
-        SCRATCH_DIRECTORY directory;
-        directory.PUT("A.SQ", SQUEEZED_FILE("F", {{0, 0}}));
-        std::filesystem::resize_file(directory.FULL_NAME("A.SQ"), c.size); // sparse
-        EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}), RESTORED_CONSOLE("F") + c.report, 1);
-        EXPECT_EQ(directory.GET("A.TXT"), BYTES{});
-    }
+    for (const BYTES& header : headers)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(header.size()) + "-byte header, " + std::to_string(c.size) + " bytes");
+            SCRATCH_DIRECTORY directory;
+            directory.PUT("A.SQ", header);
+            std::filesystem::resize_file(directory.FULL_NAME("A.SQ"), c.size); // sparse
+            BYTES input = header;
+            input.resize(c.size);
+            REFERENCE_RESULT expected = REFERENCE_RESTORE(input);
+            EXPECT_EQ(expected.output.empty(), &header == &headers[0]);
+            EXPECT_RUN(RUN_PROGRAM(directory, {"A.SQ", "A.TXT"}), RESTORED_CONSOLE("F") + c.report, 1);
+            EXPECT_EQ(directory.GET("A.TXT"), expected.output);
+        }
 }
 
 // Without an end symbol every bit of the input is decoded, so the output shows

@@ -10,7 +10,10 @@
 // (1008), as block by block writes do, instead of at the close (1000) after
 // every byte was restored; an I/O error, which no promise foresees, stops it
 // at the gathered write that meets it, and the output keeps what reached the
-// disk, never a byte more.
+// disk, never a byte more. The restorer fills the room of a chunk many
+// blocks at a time and leaves the byte that needs a write to the byte by
+// byte path, so these stops come at the same byte as they would one block
+// at a time: also where a chunk, or the room promised, ends.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -27,6 +30,7 @@
 namespace {
 
 constexpr uint64_t KiB = 1024;
+constexpr uint64_t PROMISE = 1024 * KiB;
 const char* const ARGUMENTS[] = {"A.SQ", "A.TXT"};
 
 // Lowers the file-size limit of this process for the life of the object.
@@ -80,6 +84,11 @@ TEST(HostFaults, AFailedWriteLeavesWhatReachedTheDisk) {
         {"the disk fills where the output would gather", 100000, {.room = 90000}, -1, 1008, 90000, 1},
         {"the disk fills in the last block, at the close", 10000, {.room = 9900}, -1, 1000, 9900, 0},
         {"the file-size limit where the output would gather", 100000, {}, 90000, 1008, 90000, 0},
+        {"an I/O error in a later gathered chunk", 400000, {.write_error_at = 300000}, -1, 1008, 300000, 1},
+        {"the disk fills where the second promise would begin", 1200000, {.room = 64 * KiB + PROMISE + 3000}, -1,
+         1008, 64 * KiB + PROMISE + 3000, 2},
+        {"the file-size limit past the first promise", 1200000, {}, 64 * KiB + PROMISE + 5000, 1008,
+         64 * KiB + PROMISE + 5000, 1},
         {"the length cannot be set at the close", 20 * 512, {.set_length_error = 2}, -1, 1000, 20 * 512, 0},
         {"the output cannot be closed", 10000, {.close_error = 1}, -1, 1000, 10000, 0},
     };
@@ -155,6 +164,33 @@ TEST(HostFaults, AReadThatFailsOrFindsTheInputChanged) {
         EXPECT_EQ(faulty.run.status, c.console.find("? Error: ") == std::string::npos ? 0 : 1);
         if (shown) EXPECT_EQ(directory.GET("A.TXT"), c.output);
         else EXPECT_FALSE(directory.HAS("A.TXT"));
+    }
+}
+
+// A read that fails further on: at the start of a later chunk, and inside a
+// block, so that the chunk holds the block before the failure whole and the
+// block of the failure in part. The read of the last byte before the block
+// that cannot be read is the one that stops the run, as a read of that block
+// fails.
+TEST(HostFaults, AReadThatFailsInALaterChunk) {
+    const BYTES squeezed = SQUEEZE(RANDOM_BYTES(300000, 22, 200), "F");
+    ASSERT_GT(squeezed.size(), 4 * 64 * KiB);
+    auto restored_from = [&](size_t length) {
+        return REFERENCE_RESTORE(BYTES(squeezed.begin(), squeezed.begin() + long(length))).output;
+    };
+    const struct {
+        uint64_t read_error_at;
+        size_t readable; // the bytes before the first block that cannot be read
+    } cases[] = {{3 * 64 * KiB, 3 * 64 * KiB}, {3 * 64 * KiB + 1000, 3 * 64 * KiB + 512}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read_error_at);
+        SCRATCH_DIRECTORY directory;
+        directory.PUT("A.SQ", squeezed);
+        FAULTY_RUN faulty = RUN_WITH_FAULTS(directory, {.read_error_at = c.read_error_at});
+        EXPECT_EQ(MASK_LOCATION(faulty.run.console),
+                  HEADER_LINE("F") + START_LINE + FILE_REPORT("Hard data", "A.SQ", 1011));
+        EXPECT_EQ(faulty.run.status, 1);
+        EXPECT_EQ(directory.GET("A.TXT"), restored_from(c.readable - 1));
     }
 }
 

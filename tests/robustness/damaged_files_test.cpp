@@ -4,14 +4,14 @@
 // unchanged. Each class must reach the kinds of end that its damage leads to,
 // and the tally of how its files ended is printed. Every file is restored
 // twice: with the plain walk first, as the program runs, and with the table
-// decoder from the first byte.
+// decoder from the first byte with every number of walks on pieces of any size.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
 
-#include "restore/driver.h"
 #include "tests/support/damaged_files.h"
+#include "tests/support/decoder_settings.h"
 #include "tests/support/in_process_restore.h"
 #include "tests/support/program_run.h"
 
@@ -19,7 +19,8 @@ namespace {
 
 constexpr int MOST_FAILURES_SHOWN = 10;
 
-void EXPECT_AS_THE_REFERENCE(const SCRATCH_DIRECTORY& directory, const DAMAGE_CLASS& damage) {
+void EXPECT_AS_THE_REFERENCE(const SCRATCH_DIRECTORY& directory, const DAMAGE_CLASS& damage,
+                             const DECODER_SETTING& setting) {
     std::map<REFERENCE_STOP, int> ends;
     int failures = 0;
     for (const DAMAGED_FILE& file : damage.files) {
@@ -31,22 +32,21 @@ void EXPECT_AS_THE_REFERENCE(const SCRATCH_DIRECTORY& directory, const DAMAGE_CL
     }
     EXPECT_EQ(failures, 0);
     for (REFERENCE_STOP stop : damage.reached) EXPECT_GT(ends[stop], 0) << "no file ends in " << STOP_NAME(stop);
-    std::printf("%s (plain walk for the first %u bytes): %zu files\n", damage.name, unsigned(PLAIN_WALK_BYTES),
-                damage.files.size());
+    std::printf("%s (%s): %zu files\n", damage.name, DESCRIBED(setting).c_str(), damage.files.size());
     for (const auto& [stop, count] : ends) std::printf("  %6d %s\n", count, STOP_NAME(stop));
 }
 
 TEST(DamagedFiles, EachEndsAsTheReferenceSaysWithNothingLost) {
     SCRATCH_DIRECTORY directory;
-    const uint32_t program_plain_walk = PLAIN_WALK_BYTES;
-    for (uint32_t plain_walk : {program_plain_walk, 0u}) {
-        PLAIN_WALK_BYTES = plain_walk;
-        for (const DAMAGE_CLASS& damage : DAMAGE_CLASSES()) {
-            SCOPED_TRACE(std::string(damage.name) + (plain_walk ? "" : ", table decoder from the first byte"));
-            EXPECT_AS_THE_REFERENCE(directory, damage);
+    PROGRAM_SETTING_KEPT kept;
+    const std::vector<DAMAGE_CLASS> classes = DAMAGE_CLASSES();
+    for (const DECODER_SETTING& setting : TABLE_SETTINGS()) {
+        APPLY(setting);
+        for (const DAMAGE_CLASS& damage : classes) {
+            SCOPED_TRACE(std::string(damage.name) + ", " + DESCRIBED(setting));
+            EXPECT_AS_THE_REFERENCE(directory, damage, setting);
         }
     }
-    PLAIN_WALK_BYTES = program_plain_walk;
 }
 
 } // namespace

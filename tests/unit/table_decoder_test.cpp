@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "restore/driver.h"
 #include "restore/format.h"
+#include "tests/support/decoder_settings.h"
 #include "tests/support/in_process.h"
 #include "tests/support/program_run.h"
 #include "tests/support/reference_decoder.h"
@@ -30,12 +30,18 @@ struct RUN_OUTCOME {
     bool operator==(const RUN_OUTCOME&) const = default;
 };
 
+void PrintTo(const RUN_OUTCOME& outcome, std::ostream* out) {
+    *out << "status " << outcome.status << ", "
+         << (outcome.has_output ? std::to_string(outcome.output.size()) + " bytes of output" : "no output")
+         << ", console " << ::testing::PrintToString(outcome.console);
+}
+
 // A whole run of the program on IN.SQ, restoring to `out_name`.
-RUN_OUTCOME RUN_IN_PROCESS(const BYTES& squeezed, const char* out_name, uint32_t plain_walk_bytes) {
+RUN_OUTCOME RUN_IN_PROCESS(const BYTES& squeezed, const char* out_name, const DECODER_SETTING& setting) {
     SCRATCH_DIRECTORY directory;
     directory.PUT("IN.SQ", squeezed);
     CURRENT_DIRECTORY inside(directory.path);
-    PLAIN_WALK_BYTES = plain_walk_bytes;
+    APPLY(setting);
     const char* arguments[] = {"IN.SQ", out_name};
     WHOLE_RUN run = RUN_WHOLE_RESTORE(2, arguments);
     RUN_OUTCOME outcome;
@@ -127,13 +133,14 @@ BYTES CUT_OR_PADDED(RANDOM& random, BYTES file) {
 
 int STATUS_OF(REFERENCE_STOP stop) { return stop == REFERENCE_STOP::NORMAL ? 0 : 1; }
 
-struct PLAIN_WALK_BYTES_KEPT {
-    uint32_t kept = PLAIN_WALK_BYTES;
-    ~PLAIN_WALK_BYTES_KEPT() { PLAIN_WALK_BYTES = kept; }
-};
+// The run of each table setting against the plain walk's.
+void EXPECT_AS_THE_PLAIN_WALK(const BYTES& input, const char* out_name, const RUN_OUTCOME& plain) {
+    for (const DECODER_SETTING& setting : TABLE_SETTINGS())
+        EXPECT_EQ(RUN_IN_PROCESS(input, out_name, setting), plain) << DESCRIBED(setting);
+}
 
 TEST(TableDecoder, RestoresAsThePlainWalkOnRandomInputs) {
-    PLAIN_WALK_BYTES_KEPT kept;
+    PROGRAM_SETTING_KEPT kept;
     RANDOM random{20240611};
     BYTES (*const makers[])(RANDOM&) = {RANDOM_TREE_FILE, DEEP_TREE_FILE, RANDOM_FOLDED_FILE, RANDOM_SQUEEZED_FILE};
     int normal_ends = 0, stops = 0;
@@ -141,9 +148,8 @@ TEST(TableDecoder, RestoresAsThePlainWalkOnRandomInputs) {
         SCOPED_TRACE(round);
         BYTES input = CUT_OR_PADDED(random, makers[round % 4](random));
         const char* out_name = random.BELOW(6) == 0 ? "USER" : "OUT.TXT";
-        RUN_OUTCOME plain = RUN_IN_PROCESS(input, out_name, UINT32_MAX);
-        EXPECT_EQ(RUN_IN_PROCESS(input, out_name, 0), plain);
-        EXPECT_EQ(RUN_IN_PROCESS(input, out_name, kept.kept), plain);
+        RUN_OUTCOME plain = RUN_IN_PROCESS(input, out_name, PLAIN_WALK_ONLY);
+        EXPECT_AS_THE_PLAIN_WALK(input, out_name, plain);
         if (std::string(out_name) == "OUT.TXT") {
             REFERENCE_RESULT expected = REFERENCE_RESTORE(input);
             EXPECT_EQ(plain.output, expected.output);
@@ -158,7 +164,7 @@ TEST(TableDecoder, RestoresAsThePlainWalkOnRandomInputs) {
 // Runs that cross many blocks of both files, with runs of copies that reach
 // over the end of an output block.
 TEST(TableDecoder, RestoresLongInputsAcrossBlocks) {
-    PLAIN_WALK_BYTES_KEPT kept;
+    PROGRAM_SETTING_KEPT kept;
     RANDOM random{77};
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
@@ -169,8 +175,8 @@ TEST(TableDecoder, RestoresLongInputsAcrossBlocks) {
         }
         BYTES input = SQUEEZE(data, "LONG");
         if (round % 2) input.resize(input.size() - 7);
-        RUN_OUTCOME plain = RUN_IN_PROCESS(input, "OUT.TXT", UINT32_MAX);
-        EXPECT_EQ(RUN_IN_PROCESS(input, "OUT.TXT", 0), plain);
+        RUN_OUTCOME plain = RUN_IN_PROCESS(input, "OUT.TXT", PLAIN_WALK_ONLY);
+        EXPECT_AS_THE_PLAIN_WALK(input, "OUT.TXT", plain);
         EXPECT_EQ(plain.output, REFERENCE_RESTORE(input).output);
         EXPECT_EQ(plain.status, round % 2);
     }
