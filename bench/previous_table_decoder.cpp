@@ -3,12 +3,12 @@
 // peer that sqbench_decoder measures the table decoder against in the same run.
 #include "bench/previous_table_decoder.h"
 
-#include <bit>
 #include <cstring>
 
 #include "restore/decode_tree.h"
 #include "restore/decoder.h"
 #include "restore/format.h"
+#include "restore/words.h"
 
 namespace PREVIOUS {
 
@@ -32,26 +32,9 @@ constexpr int NO_SYMBOL = -1; // the code does not end within the bits at hand
 constexpr int END_VALUE = END_SYMBOL;
 constexpr int MOST_BYTES = 3;
 
-// A leaf's symbol: its byte, or END_VALUE for the end symbol.
-int LEAF_SYMBOL(int16_t child) {
-    uint16_t value = uint16_t(~child);
-    return value == END_SYMBOL ? END_VALUE : value & 0xFF;
-}
-
-// The walk of DECODE_SYMBOL from `node` over bits `at` up to `limit` of
-// `bits`: the leaf met, with `at` after its bit, or the node reached at `limit`.
-int16_t WALK(int16_t node, uint64_t bits, int& at, int limit) {
-    while (at < limit) {
-        const DECODE_NODE& entry = DECODE_TREE[node];
-        node = (bits >> at++) & 1 ? entry.child1 : entry.child0;
-        if (node < 0) break;
-    }
-    return node;
-}
-
 uint16_t FIRST_ENTRY(uint32_t index) {
     int at = 0;
-    int16_t leaf = WALK(0, index, at, TABLE_BITS);
+    int16_t leaf = WALK_BITS(0, index, at, TABLE_BITS);
     if (leaf >= 0) return uint16_t(WALK_ON | leaf << 4);
     return uint16_t(LEAF_SYMBOL(leaf) << 4 | at);
 }
@@ -60,7 +43,7 @@ uint32_t BYTES_ENTRY(uint32_t index) {
     uint32_t bytes = 0;
     int count = 0, used = 0, at = 0;
     while (count < MOST_BYTES) {
-        int16_t leaf = WALK(0, index, at, TABLE_BITS);
+        int16_t leaf = WALK_BITS(0, index, at, TABLE_BITS);
         int symbol = leaf < 0 ? LEAF_SYMBOL(leaf) : NO_SYMBOL;
         if (symbol == NO_SYMBOL || symbol == END_VALUE || symbol == RUN_MARKER) break;
         bytes |= uint32_t(symbol) << (8 * count++);
@@ -79,27 +62,8 @@ int PEEK_SYMBOL(uint64_t bits, int count, int& length) {
     }
     if (count < TABLE_BITS) return NO_SYMBOL;
     length = TABLE_BITS;
-    int16_t leaf = WALK(int16_t((first >> 4) & 0xFF), bits, length, count);
+    int16_t leaf = WALK_BITS(int16_t((first >> 4) & 0xFF), bits, length, count);
     return leaf < 0 ? LEAF_SYMBOL(leaf) : NO_SYMBOL;
-}
-
-uint64_t LOAD_WORD(const uint8_t* bytes) {
-    uint64_t word = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&word, bytes, sizeof word);
-    } else {
-        for (int i = 7; i >= 0; --i) word = word << 8 | bytes[i];
-    }
-    return word;
-}
-
-// Four bytes, the low byte of `word` first.
-void STORE_WORD(uint8_t* bytes, uint32_t word) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(bytes, &word, sizeof word);
-    } else {
-        for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(word >> (8 * i));
-    }
 }
 
 // Input bits at hand: `count` of them in `bits` from bit 0, loaded from the
@@ -136,21 +100,6 @@ bool TAKE_BYTES(RESERVOIR& in, uint8_t*& out) {
     return true;
 }
 
-// The state of the plain walk after `used` bits: of CURRENT_BYTE's `held`
-// bits first, then of the span's bytes. Gives the bytes of the span taken.
-size_t SET_BIT_STATE(int64_t used, int held, const uint8_t* span) {
-    if (used <= 0) return 0;
-    if (used <= held) {
-        BIT_POSITION = int16_t(BIT_POSITION + used);
-        CURRENT_BYTE = uint16_t(CURRENT_BYTE >> used);
-        return 0;
-    }
-    size_t taken = size_t((used - held + 7) / 8);
-    BIT_POSITION = int16_t((used - held - 1) % 8);
-    CURRENT_BYTE = uint16_t(span[taken - 1] >> BIT_POSITION);
-    return taken;
-}
-
 } // namespace
 
 void BUILD_DECODE_TABLE() {
@@ -166,7 +115,7 @@ void BUILD_DECODE_TABLE() {
 // its count and the end symbol. `last` points at the last plain byte put out,
 // or at LAST_BYTE itself until one is.
 TABLE_PROGRESS RESTORE_BY_TABLE(const uint8_t* input, size_t length, uint8_t* out, size_t room) {
-    int held = BIT_POSITION >= 0 && BIT_POSITION < 7 ? 7 - BIT_POSITION : 0;
+    int held = BITS_HELD();
     RESERVOIR in{held > 0 ? uint64_t(CURRENT_BYTE >> 1) : 0, held, input, input + length};
     uint8_t* const first = out;
     uint8_t* const end = out + room;

@@ -24,23 +24,6 @@ uint16_t FIRST_TABLE[1u << TABLE_BITS];
 constexpr uint16_t WALK_ON = 1u << 15;
 constexpr int MOST_SYMBOLS = 3;
 
-// A leaf's symbol: its low eight bits, or END_VALUE for the end symbol.
-int LEAF_SYMBOL(int16_t child) {
-    uint16_t value = uint16_t(~child);
-    return value == END_SYMBOL ? END_VALUE : value & 0xFF;
-}
-
-// The walk of DECODE_SYMBOL from `node` over bits `at` up to `limit` of
-// `bits`: the leaf met, with `at` after its bit, or the node reached at `limit`.
-int16_t WALK(int16_t node, uint64_t bits, int& at, int limit) {
-    while (at < limit) {
-        const DECODE_NODE& entry = DECODE_TREE[node];
-        node = (bits >> at++) & 1 ? entry.child1 : entry.child0;
-        if (node < 0) break;
-    }
-    return node;
-}
-
 // Every entry whose low `length` bits are `code` (the first bit in bit 0).
 void FILL_FIRST(uint32_t code, int length, uint16_t entry) {
     for (uint32_t index = code; index <= TABLE_MASK; index += 1u << length) FIRST_TABLE[index] = entry;
@@ -99,7 +82,7 @@ int FIRST_SYMBOL(uint64_t bits, int count, int& length) {
     }
     if (count < TABLE_BITS) return NO_SYMBOL;
     length = TABLE_BITS;
-    int16_t leaf = WALK(int16_t((first >> 4) & 0xFF), bits, length, count < MOST_CODE_BITS ? count : MOST_CODE_BITS);
+    int16_t leaf = WALK_BITS(int16_t((first >> 4) & 0xFF), bits, length, count < MOST_CODE_BITS ? count : MOST_CODE_BITS);
     return leaf < 0 ? LEAF_SYMBOL(leaf) : NO_SYMBOL;
 }
 

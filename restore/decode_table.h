@@ -4,10 +4,11 @@
 // a bit number of the caller's span, bit 0 of its first byte being 0; the bits
 // still unused in CURRENT_BYTE come before it, numbered -held to -1.
 #pragma once
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "restore/format.h"
+#include "restore/words.h"
 
 constexpr int TABLE_BITS = 12;
 constexpr uint32_t TABLE_MASK = (1u << TABLE_BITS) - 1;
@@ -34,7 +35,7 @@ extern int SHORTEST_CODE;
 extern int EXPECTED_CODE_SIXTEENTHS;
 
 constexpr int NO_SYMBOL = -1;   // the code does not end within the bits at hand
-constexpr int END_VALUE = 256;  // the end symbol
+constexpr int END_VALUE = END_SYMBOL; // the end symbol
 constexpr int MOST_CODE_BITS = 57; // what the fast path reads of one code at most
 
 // The coded data of one call.
@@ -61,25 +62,6 @@ uint32_t WORDS_AT(const CODED_SPAN& span, int64_t at);
 // The same as SYMBOL_AT for a place whose byte and the 15 after it lie in the span, packed
 // as symbol | length << 16; 0 for the end symbol and for no symbol.
 uint32_t SYMBOL_IN_SPAN(const uint8_t* bytes, int64_t at);
-
-inline uint64_t LOAD_WORD(const uint8_t* bytes) {
-    uint64_t word = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&word, bytes, sizeof word);
-    } else {
-        for (int i = 7; i >= 0; --i) word = word << 8 | bytes[i];
-    }
-    return word;
-}
-
-// Four bytes, the low byte of `word` first.
-inline void STORE_WORD(uint8_t* bytes, uint32_t word) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(bytes, &word, sizeof word);
-    } else {
-        for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(word >> (8 * i));
-    }
-}
 
 // Four steps of WORDS_TABLE from bit `at`, whose byte and the 15 after it lie
 // in `bytes`: the symbols go to `out` (which may be written 13 bytes on), and

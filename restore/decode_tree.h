@@ -27,3 +27,21 @@ bool NODE_COUNT_IN_RANGE(int16_t node_count);
 bool LOAD_DECODE_TREE(int16_t node_count);
 
 void RESET_DECODE_TREE();
+
+// A leaf's symbol: its byte, or END_SYMBOL for the end symbol.
+inline int LEAF_SYMBOL(int16_t child) {
+    uint16_t value = uint16_t(~child);
+    return value == END_SYMBOL ? END_SYMBOL : value & 0xFF;
+}
+
+// The walk of the tree from `node` over bits `at` up to `limit` of `bits`, bit
+// 0 first: the leaf met, with `at` after its bit, or the node reached at
+// `limit`.
+inline int16_t WALK_BITS(int16_t node, uint64_t bits, int& at, int limit) {
+    while (at < limit) {
+        const DECODE_NODE& entry = DECODE_TREE[node];
+        node = (bits >> at++) & 1 ? entry.child1 : entry.child0;
+        if (node < 0) break;
+    }
+    return node;
+}

@@ -71,3 +71,18 @@ void RESET_DECODER() {
     LAST_BYTE = 0;
     END_SEEN = false;
 }
+
+int BITS_HELD() { return BIT_POSITION >= 0 && BIT_POSITION < 7 ? 7 - BIT_POSITION : 0; }
+
+size_t SET_BIT_STATE(int64_t used, int held, const uint8_t* span) {
+    if (used <= 0) return 0;
+    if (used <= held) {
+        BIT_POSITION = int16_t(BIT_POSITION + used);
+        CURRENT_BYTE = uint16_t(CURRENT_BYTE >> used);
+        return 0;
+    }
+    size_t taken = size_t((used - held + 7) / 8);
+    BIT_POSITION = int16_t((used - held - 1) % 8);
+    CURRENT_BYTE = uint16_t(span[taken - 1] >> BIT_POSITION);
+    return taken;
+}

@@ -1,6 +1,7 @@
 // The symbol decoder and the run expander: the coded data of IN_FILE turned
 // into the bytes of the restored file, one byte per call.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 extern int16_t BIT_POSITION;  // the bit of CURRENT_BYTE used last; 8 or more: a new byte is needed
@@ -18,3 +19,10 @@ uint8_t NEXT_OUTPUT_BYTE();
 bool END_CAME_AS_COUNT();
 
 void RESET_DECODER();
+
+// For a decoder that reads the coded data from a span of bytes: the bits of
+// CURRENT_BYTE still unused, which come before the span's first byte (0 to 6),
+// and the state of the plain walk after `used` bits of those `held` bits and
+// then of the span. SET_BIT_STATE gives the bytes of the span taken.
+int BITS_HELD();
+size_t SET_BIT_STATE(int64_t used, int held, const uint8_t* span);

@@ -579,25 +579,10 @@ bool RESTORE_ROUND(const CODED_SPAN& span, int64_t& at, RUN& run, size_t& sixtee
     return going;
 }
 
-// The state of the plain walk after `used` bits: of CURRENT_BYTE's `held`
-// bits first, then of the span's bytes. Gives the bytes of the span taken.
-size_t SET_BIT_STATE(int64_t used, int held, const uint8_t* span) {
-    if (used <= 0) return 0;
-    if (used <= held) {
-        BIT_POSITION = int16_t(BIT_POSITION + used);
-        CURRENT_BYTE = uint16_t(CURRENT_BYTE >> used);
-        return 0;
-    }
-    size_t taken = size_t((used - held + 7) / 8);
-    BIT_POSITION = int16_t((used - held - 1) % 8);
-    CURRENT_BYTE = uint16_t(span[taken - 1] >> BIT_POSITION);
-    return taken;
-}
-
 } // namespace
 
 TABLE_PROGRESS RESTORE_BY_TABLE(const uint8_t* input, size_t length, uint8_t* out, size_t room) {
-    int held = BIT_POSITION >= 0 && BIT_POSITION < 7 ? 7 - BIT_POSITION : 0;
+    int held = BITS_HELD();
     const CODED_SPAN span = SPAN_OF(input, length, held > 0 ? uint64_t(CURRENT_BYTE >> 1) : 0, held);
     RUN run{out, out + room, LAST_BYTE, REPEAT_COUNT, false, false};
     COPIES(run);
