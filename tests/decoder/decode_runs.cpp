@@ -1,0 +1,92 @@
+// Restores in pieces through the face, and their expected outcome.
+#include "tests/decoder/decode_runs.h"
+
+#include <memory>
+#include <ostream>
+
+#include "tests/support/reference_decoder.h"
+
+void PrintTo(const decoded& result, std::ostream* out) {
+    *out << sq_status_text(result.status) << " (" << result.status << "), " << result.bytes.size()
+         << " bytes given, " << result.taken << " taken";
+}
+
+sq_settings program_settings() {
+    sq_settings settings;
+    sq_default_settings(&settings);
+    return settings;
+}
+
+sq_settings table_at_once(unsigned walks) {
+    sq_settings settings = program_settings();
+    settings.table_at_once_bytes = 0;
+    settings.table_after_bytes = 0;
+    settings.walks = walks;
+    settings.smallest_piece_bytes = 1;
+    return settings;
+}
+
+sq_settings plain_walk_only() {
+    sq_settings settings = program_settings();
+    settings.table_at_once_bytes = SIZE_MAX;
+    settings.table_after_bytes = UINT64_MAX;
+    return settings;
+}
+
+std::vector<sq_settings> every_setting() {
+    std::vector<sq_settings> settings = {program_settings(), plain_walk_only()};
+    for (unsigned walks = 1; walks <= 6; ++walks) settings.push_back(table_at_once(walks));
+    return settings;
+}
+
+std::string described(const sq_settings& settings) {
+    if (settings.table_after_bytes == UINT64_MAX) return "the plain walk alone";
+    return "tables after " + std::to_string(settings.table_after_bytes) + " bytes or at " +
+           std::to_string(settings.table_at_once_bytes) + " at hand, " + std::to_string(settings.walks) +
+           " walks on pieces of " + std::to_string(settings.smallest_piece_bytes);
+}
+
+decoded decode_whole(const BYTES& file, const sq_settings& settings) {
+    size_t all = file.size();
+    return decode_in_pieces(file, settings, [all] { return all; }, [] { return size_t(1) << 26; });
+}
+
+decoded decode_in_pieces(const BYTES& file, const sq_settings& settings, const piece_sizes& input,
+                         const piece_sizes& room, sq_decoder* decoder) {
+    std::unique_ptr<sq_decoder, void (*)(sq_decoder*)> own(decoder ? nullptr : sq_decoder_new(), sq_decoder_free);
+    if (!decoder) decoder = own.get();
+    sq_set_settings(decoder, &settings);
+    decoded result;
+    BYTES out;
+    for (;;) {
+        size_t piece = std::min(input(), file.size() - result.taken);
+        out.resize(room());
+        size_t used = 0, given = 0;
+        int status = sq_decode(decoder, file.data() + result.taken, piece, &used, out.data(), out.size(), &given);
+        result.taken += used;
+        result.bytes.insert(result.bytes.end(), out.begin(), out.begin() + ptrdiff_t(given));
+        if (status == SQ_NEED_INPUT && result.taken == file.size()) status = sq_finish(decoder);
+        if (status == SQ_NEED_INPUT || status == SQ_NEED_ROOM) continue;
+        result.status = status;
+        return result;
+    }
+}
+
+decoded expected_of(const BYTES& file) {
+    REFERENCE_RESULT reference = REFERENCE_RESTORE(file);
+    decoded expected;
+    expected.bytes = reference.output;
+    switch (reference.stop) {
+    case REFERENCE_STOP::NORMAL:
+        expected.bytes.pop_back(); // the 26 or the copy that came with the end code
+        expected.status = reference.end_as_count ? SQ_END_IN_RUN : SQ_END;
+        break;
+    case REFERENCE_STOP::NOT_SQUEEZED: expected.status = SQ_NOT_SQUEEZED; break;
+    case REFERENCE_STOP::BAD_TREE_SIZE: expected.status = SQ_BAD_TREE_SIZE; break;
+    case REFERENCE_STOP::BAD_TREE: expected.status = SQ_BAD_TREE; break;
+    default:
+        expected.status = file.size() < 2 ? SQ_NOT_SQUEEZED : reference.tree_loaded ? SQ_SHORT_DATA : SQ_SHORT_HEADER;
+        break;
+    }
+    return expected;
+}

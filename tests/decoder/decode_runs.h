@@ -1,0 +1,45 @@
+// Restores through the library's face, in pieces cut as a test chooses, and
+// what the reference decoder says the library must give for a file.
+#pragma once
+#include <sqdecode.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+using BYTES = std::vector<uint8_t>;
+
+// What a restore gave: the bytes, the status it ended with, and the bytes of
+// input taken.
+struct decoded {
+    BYTES bytes;
+    int status = SQ_NEED_INPUT;
+    size_t taken = 0;
+    bool operator==(const decoded&) const = default;
+};
+void PrintTo(const decoded& result, std::ostream* out);
+
+// The size of the next piece of input or room; called before every call.
+using piece_sizes = std::function<size_t()>;
+
+// The default settings; the table decoder from the first byte with `walks`
+// walks on pieces of a byte; the plain walk alone.
+sq_settings program_settings();
+sq_settings table_at_once(unsigned walks);
+sq_settings plain_walk_only();
+// Every one of those.
+std::vector<sq_settings> every_setting();
+std::string described(const sq_settings& settings);
+
+// The whole file and room enough in one call, then sq_finish when needed.
+decoded decode_whole(const BYTES& file, const sq_settings& settings);
+// The file in pieces of `input` bytes, into rooms of `room` bytes; the
+// decoder is the caller's when one is given.
+decoded decode_in_pieces(const BYTES& file, const sq_settings& settings, const piece_sizes& input,
+                         const piece_sizes& room, sq_decoder* decoder = nullptr);
+
+// The bytes and the status that the reference decoder calls for; the bytes
+// taken are not known to it and are left 0.
+decoded expected_of(const BYTES& file);
