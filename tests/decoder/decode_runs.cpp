@@ -48,7 +48,7 @@ std::string described(const sq_settings& settings) {
 
 decoded decode_whole(const BYTES& file, const sq_settings& settings) {
     size_t all = file.size();
-    return decode_in_pieces(file, settings, [all] { return all; }, [] { return size_t(1) << 26; });
+    return decode_in_pieces(file, settings, [all] { return all; }, [] { return size_t(1) << 24; });
 }
 
 decoded decode_in_pieces(const BYTES& file, const sq_settings& settings, const piece_sizes& input,
@@ -57,14 +57,18 @@ decoded decode_in_pieces(const BYTES& file, const sq_settings& settings, const p
     if (!decoder) decoder = own.get();
     sq_set_settings(decoder, &settings);
     decoded result;
-    BYTES out;
+    // The room, kept from call to call and never cleared: what the decoder
+    // did not give is never looked at.
+    thread_local std::unique_ptr<uint8_t[]> out;
+    thread_local size_t out_size = 0;
     for (;;) {
         size_t piece = std::min(input(), file.size() - result.taken);
-        out.resize(room());
+        size_t room_size = room();
+        if (room_size > out_size) out.reset(new uint8_t[out_size = room_size]);
         size_t used = 0, given = 0;
-        int status = sq_decode(decoder, file.data() + result.taken, piece, &used, out.data(), out.size(), &given);
+        int status = sq_decode(decoder, file.data() + result.taken, piece, &used, out.get(), room_size, &given);
         result.taken += used;
-        result.bytes.insert(result.bytes.end(), out.begin(), out.begin() + ptrdiff_t(given));
+        result.bytes.insert(result.bytes.end(), out.get(), out.get() + given);
         if (status == SQ_NEED_INPUT && result.taken == file.size()) status = sq_finish(decoder);
         if (status == SQ_NEED_INPUT || status == SQ_NEED_ROOM) continue;
         result.status = status;
