@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "sqdecode/checksum.h"
 #include "sqdecode/decoder_record.h"
 
 using namespace sq;
@@ -21,21 +22,6 @@ constexpr size_t table_span_least = 32;
 void build(sq_decoder& decoder) {
     build_tables(decoder.code);
     decoder.table_ready = true;
-}
-
-// The low 16 bits of the sum of the bytes, added in 32 bits a block at a
-// time so that the compiler can add many at once.
-uint16_t sum_of(uint16_t sum, const uint8_t* bytes, size_t count) {
-    constexpr size_t block = 1 << 20;
-    while (count > 0) {
-        size_t now = count < block ? count : block;
-        uint32_t total = 0;
-        for (size_t i = 0; i < now; ++i) total += bytes[i];
-        sum = uint16_t(sum + total);
-        bytes += now;
-        count -= now;
-    }
-    return sum;
 }
 
 sq_status restore_data(sq_decoder& decoder, const uint8_t*& in, const uint8_t* in_end, uint8_t*& out,
@@ -56,6 +42,7 @@ sq_status restore_data(sq_decoder& decoder, const uint8_t*& in, const uint8_t* i
                                                        size_t(out_end - out));
             in += progress.taken;
             out += progress.given;
+            decoder.sum = uint16_t(decoder.sum + progress.sum);
             if (progress.end == data_end::end_code) return SQ_END;
             if (progress.end == data_end::end_in_run) return SQ_END_IN_RUN;
         }
@@ -64,6 +51,7 @@ sq_status restore_data(sq_decoder& decoder, const uint8_t*& in, const uint8_t* i
                                                                       : 0;
         uint8_t* const from = out;
         walk_stop stop = walk_bytes(decoder.walk, decoder.code.tree, in, in_end, out, out_end, most);
+        decoder.sum = add_to_checksum(decoder.sum, from, size_t(out - from));
         if (!decoder.table_ready) decoder.walked += uint64_t(out - from);
         switch (stop) {
         case walk_stop::need_input: return SQ_NEED_INPUT;
@@ -136,7 +124,6 @@ sq_status sq_decode(sq_decoder* decoder, const unsigned char* in, size_t in_leng
         if (status == SQ_END) decoder->header.part = SQ_PART_AFTER_END;
     }
     size_t given = size_t(put - out);
-    decoder->sum = sum_of(decoder->sum, out, given);
     if (in_used) *in_used = size_t(next - in);
     if (out_given) *out_given = given;
     return status;

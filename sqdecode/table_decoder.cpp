@@ -24,6 +24,8 @@
 #include <bit>
 #include <cstring>
 
+#include "sqdecode/checksum.h"
+
 namespace sq {
 
 namespace {
@@ -66,6 +68,7 @@ struct run_escape {
     int repeat;    // the copies owed
     bool pending;  // a marker is taken and waits for its count
     data_end ended;
+    uint16_t sum;  // of the bytes given, added a round at a time while they are in the cache
 };
 
 // --- The walks ---
@@ -535,6 +538,7 @@ bool restore_round(table_decoder& decoder, const coded_span& span, int64_t& at, 
     run_walks(span, decoder.walks, walks);
     bool going = expand_round(decoder, span, chain_walks(decoder, span, walks), run, at);
     size_t given = size_t(run.out - out);
+    run.sum = add_to_checksum(run.sum, out, given);
     if (given >= bytes_to_learn) sixteenths = std::max(size_t(16 * (at - from)) / given, size_t(1));
     return going;
 }
@@ -560,8 +564,9 @@ size_t leave_bits(walk_state& state, int64_t used, const uint8_t* span) {
 table_progress restore_by_table(table_decoder& decoder, walk_state& state, const uint8_t* input, size_t length,
                                 uint8_t* out, size_t room) {
     const coded_span span = span_of(*decoder.code, input, length, state.held_bits, state.held);
-    run_escape run{out, out + room, state.last, state.repeat, false, data_end::none};
+    run_escape run{out, out + room, state.last, state.repeat, false, data_end::none, 0};
     put_owed(run);
+    run.sum = add_to_checksum(0, out, size_t(run.out - out));
     int64_t at = -int64_t(state.held);
     size_t sixteenths = size_t(decoder.code->expected_code_sixteenths);
     while (run.out < run.end && restore_round(decoder, span, at, run, sixteenths)) {
@@ -569,7 +574,7 @@ table_progress restore_by_table(table_decoder& decoder, walk_state& state, const
     state.last = run.last;
     state.repeat = run.repeat;
     size_t taken = leave_bits(state, at + state.held, input);
-    return {taken, size_t(run.out - out), run.ended};
+    return {taken, size_t(run.out - out), run.sum, run.ended};
 }
 
 } // namespace sq

@@ -31,6 +31,7 @@ enum class data_end : uint8_t { none, end_code, end_in_run };
 struct table_progress {
     size_t taken; // bytes of the input span whose bits it started on
     size_t given; // bytes put into the room
+    uint16_t sum; // of those bytes, for the checksum
     data_end end;
 };
 

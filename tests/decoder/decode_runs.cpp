@@ -8,7 +8,7 @@
 
 void PrintTo(const decoded& result, std::ostream* out) {
     *out << sq_status_text(result.status) << " (" << result.status << "), " << result.bytes.size()
-         << " bytes given, " << result.taken << " taken";
+         << " bytes given, " << result.taken << " taken, checksum " << result.checksum;
 }
 
 sq_settings program_settings() {
@@ -72,6 +72,7 @@ decoded decode_in_pieces(const BYTES& file, const sq_settings& settings, const p
         if (status == SQ_NEED_INPUT && result.taken == file.size()) status = sq_finish(decoder);
         if (status == SQ_NEED_INPUT || status == SQ_NEED_ROOM) continue;
         result.status = status;
+        result.checksum = sq_restored_checksum(decoder);
         return result;
     }
 }
@@ -92,5 +93,8 @@ decoded expected_of(const BYTES& file) {
         expected.status = file.size() < 2 ? SQ_NOT_SQUEEZED : reference.tree_loaded ? SQ_SHORT_DATA : SQ_SHORT_HEADER;
         break;
     }
+    uint16_t sum = 0;
+    for (uint8_t byte : expected.bytes) sum = uint16_t(sum + byte);
+    expected.checksum = sum;
     return expected;
 }

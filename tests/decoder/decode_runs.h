@@ -11,12 +11,13 @@
 
 using BYTES = std::vector<uint8_t>;
 
-// What a restore gave: the bytes, the status it ended with, and the bytes of
-// input taken.
+// What a restore gave: the bytes, the status it ended with, the bytes of
+// input taken, and the checksum of the bytes given as the decoder summed it.
 struct decoded {
     BYTES bytes;
     int status = SQ_NEED_INPUT;
     size_t taken = 0;
+    unsigned checksum = 0;
     bool operator==(const decoded&) const = default;
 };
 void PrintTo(const decoded& result, std::ostream* out);

@@ -46,6 +46,7 @@ TEST(SeveralDecoders, TakingTurnsByteByByteInOneThread) {
                 if (status == SQ_NEED_INPUT && t.result.taken == file.size()) status = sq_finish(t.decoder.get());
                 if (status != SQ_NEED_INPUT && status != SQ_NEED_ROOM) {
                     t.result.status = status;
+                    t.result.checksum = sq_restored_checksum(t.decoder.get());
                     t.done = true;
                     ++done;
                 }
