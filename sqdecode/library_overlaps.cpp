@@ -1,8 +1,9 @@
 // Overlapping members, found in the caller's array sorted by first sector.
-// In that order an extent shares a sector with one before it exactly when
-// it begins before the furthest end of those before it, and with one after
-// it exactly when the next extent of any sector begins before its own end;
-// each pass names the extent that shows it.
+// In that order an extent shares a sector with one before it exactly when it
+// begins before the furthest end of those before it; it and the extent of
+// that end are marked with each other. An extent that shares sectors only
+// with later ones is marked too: it reaches furthest when the next extent of
+// any sector comes, and that one begins before its end.
 #include <algorithm>
 
 #include "sqdecode/sqdecode.h"
@@ -29,21 +30,12 @@ void mark(sq_lbr_extent& a, sq_lbr_extent& b) {
     if (b.with == SQ_LBR_NO_OVERLAP) b.with = a.entry;
 }
 
-void overlaps_with_earlier(sq_lbr_extent* extents, size_t count) {
+void mark_overlaps(sq_lbr_extent* extents, size_t count) {
     size_t furthest = none;
     for (size_t i = 0; i < count; ++i) {
         if (extents[i].length == 0) continue;
         if (furthest != none && extents[i].index < end_of(extents[furthest])) mark(extents[i], extents[furthest]);
         if (furthest == none || end_of(extents[i]) > end_of(extents[furthest])) furthest = i;
-    }
-}
-
-void overlaps_with_later(sq_lbr_extent* extents, size_t count) {
-    size_t next = none;
-    for (size_t i = count; i-- > 0;) {
-        if (extents[i].length == 0) continue;
-        if (next != none && extents[next].index < end_of(extents[i])) mark(extents[i], extents[next]);
-        next = i;
     }
 }
 
@@ -53,8 +45,7 @@ size_t sq_lbr_find_overlaps(sq_lbr_extent* extents, size_t count) {
     if (count == 0) return 0;
     for (size_t i = 0; i < count; ++i) extents[i].with = SQ_LBR_NO_OVERLAP;
     std::sort(extents, extents + count, by_place);
-    overlaps_with_earlier(extents, count);
-    overlaps_with_later(extents, count);
+    mark_overlaps(extents, count);
     std::sort(extents, extents + count, by_entry);
     return size_t(std::count_if(extents, extents + count,
                                 [](const sq_lbr_extent& extent) { return extent.with != SQ_LBR_NO_OVERLAP; }));

@@ -1,5 +1,5 @@
 // Libraries through the face: what is one, the fields and the made name of an
-// entry, and the dates of entries.
+// entry, the dates of entries, and the kinds of members.
 #include <gtest/gtest.h>
 #include <sqdecode.h>
 
@@ -198,6 +198,29 @@ TEST(LbrDate, EveryDayRoundTrips) {
     EXPECT_EQ(sq_lbr_date(0, 0, &untouched), 0);
     EXPECT_EQ(sq_lbr_date(65536, 0, &untouched), 0);
     EXPECT_EQ(untouched.year, 1);
+}
+
+TEST(LbrMemberKind, ByTheFirstTwoBytes) {
+    struct {
+        BYTES first;
+        sq_member_kind kind;
+        const char* text;
+    } cases[] = {
+        {{0x76, 0xFF, 0x00}, SQ_MEMBER_SQUEEZED, "squeezed"},
+        {{0x76, 0xFE}, SQ_MEMBER_CRUNCHED, "crunched"},
+        {{0x76, 0xFD, 0x12, 0x34}, SQ_MEMBER_LZH, "LZH"},
+        {{0x76, 0xFC}, SQ_MEMBER_STORED, "stored"},
+        {{0xFF, 0x76}, SQ_MEMBER_STORED, "stored"},
+        {{0x76}, SQ_MEMBER_STORED, "stored"},
+        {{}, SQ_MEMBER_STORED, "stored"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sq_member_kind_of(c.first.data(), c.first.size()), c.kind) << c.first.size();
+        EXPECT_STREQ(sq_member_kind_text(c.kind), c.text);
+    }
+    EXPECT_STREQ(sq_member_kind_text(4), "unknown kind");
+    const unsigned char magic[] = {0x76, 0xFF};
+    EXPECT_EQ(sq_member_kind_of(magic, 1), SQ_MEMBER_STORED); // the second byte is not at hand
 }
 
 } // namespace
