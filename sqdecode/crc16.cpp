@@ -1,6 +1,7 @@
 // CRC-16/XMODEM, a byte at a time through a table that the compiler builds:
 // the CRC of one byte, shifted in from the top, for each of the 256 values
 // of the CRC's high byte xor the byte.
+#include <algorithm>
 #include <cstdint>
 
 #include "sqdecode/sqdecode.h"
@@ -46,7 +47,8 @@ unsigned sq_lbr_directory_crc(unsigned crc, const unsigned char* bytes, size_t l
             ++i;
             continue;
         }
-        size_t run = place < own_crc_from && own_crc_from - place < length - i ? own_crc_from - place : length - i;
+        size_t left = length - i;
+        size_t run = place < own_crc_from ? std::min(left, own_crc_from - place) : left;
         crc = sq_crc16(crc, bytes + i, run);
         i += run;
     }

@@ -356,8 +356,8 @@ typedef struct sq_lbr_directory {
 enum {
     SQ_LBR_NOT_LIBRARY = 0,        /* not a library */
     SQ_LBR_LIBRARY = 1,            /* a library, its directory within the file */
-    SQ_LBR_DIRECTORY_PAST_END = -1 /* the first entry of a library, whose directory runs past the end of
-                                      the file: not a library, and a damaged one */
+    SQ_LBR_DIRECTORY_PAST_END = -1 /* the first entry is a library's, but its directory runs past the end
+                                      of the file: a damaged library whose directory cannot be read */
 };
 
 /* Whether a file is a library, by its content alone (never by its name).
@@ -369,7 +369,9 @@ enum {
  *   SQ_LBR_LIBRARY             when length x 128 <= file_size,
  *   SQ_LBR_DIRECTORY_PAST_END  when the directory is longer than the file,
  * both with *directory filled (unless directory is NULL). Anything else
- * gives SQ_LBR_NOT_LIBRARY and leaves *directory as it was. */
+ * gives SQ_LBR_NOT_LIBRARY and leaves *directory as it was. Only
+ * SQ_LBR_LIBRARY is a library to read; SQ_LBR_DIRECTORY_PAST_END is a
+ * damaged one, an error for the library. */
 SQ_API int sq_lbr_recognise(const unsigned char *first_sector, size_t length, uint64_t file_size,
                             sq_lbr_directory *directory);
 
@@ -401,7 +403,8 @@ typedef struct sq_lbr_entry {
     unsigned crc;                      /* the CRC recorded; 0 when none */
     unsigned pad;                      /* the pad count as recorded, 0 to 255 */
     unsigned created, changed;         /* the dates as recorded: days since 1977-12-31, 0 unknown */
-    unsigned created_time, changed_time; /* the times as recorded */
+    unsigned created_time;             /* the times as recorded */
+    unsigned changed_time;
     int dated;                         /* 1 when the member's date is known, in `date` */
     sq_date_stamp date;                /* the change date, or the creation date when that is 0, with its
                                           time (sq_lbr_date); all 0 when not dated */
@@ -421,7 +424,8 @@ SQ_API void sq_lbr_read_entry(const unsigned char *bytes, unsigned number, uint6
 
 /* A short English text for one problem bit, such as "member runs past the
  * end of the library"; for several bits that of the lowest; "no problem"
- * for 0. The text is constant and lives as long as the program. */
+ * for 0, "unknown problem" for bits that are none. The text is constant and
+ * lives as long as the program. */
 SQ_API const char *sq_lbr_problem_text(unsigned problems);
 
 /* The date and time of a library entry: days since 1977-12-31 and a DOS
@@ -523,12 +527,13 @@ typedef struct sq_text_cleaner {
 SQ_API void sq_text_start(sq_text_cleaner *cleaner);
 
 /* Cleans `length` bytes from `in` (all of them are taken) into `out` and
- * returns how many it gave. `out` needs room for length + 1 bytes (the CR
- * held from the piece before comes first; without one, length are enough).
- * It may be `in` itself or lie before it in the same buffer, so that a
- * buffer is cleaned in place: no byte is written before every byte up to
- * its place has been read. Any other overlap is not allowed. After the
- * first 0x1A it takes bytes and gives none. */
+ * returns how many it gave. `out` needs room for length bytes, and for one
+ * more when a CR is held from the piece before (return_held), which comes
+ * first. `out` may be `in` itself (then with that one more byte after the
+ * piece, in the same buffer) or lie before `in` in the same buffer, so that
+ * a buffer is cleaned in place: a byte is written only once every byte of
+ * `in` up to its place has been read. Any other overlap is not allowed.
+ * After the first 0x1A it takes bytes and gives none. */
 SQ_API size_t sq_clean_text(sq_text_cleaner *cleaner, const unsigned char *in, size_t length, unsigned char *out);
 
 /* The end of the text: gives the CR still held into out[0] (room for one
