@@ -304,6 +304,243 @@ SQ_API size_t sq_safe_name(const sq_decoder *decoder, const char *fallback_path,
 SQ_API size_t sq_safe_name_of(const unsigned char *name, size_t length, const char *fallback_path, int rules,
                        unsigned flags, char *out, size_t out_size);
 
+/* ---- CP/M libraries ---------------------------------------------------- */
+
+/* A CP/M library (.LBR) packs files, its members, into one file of 128-byte
+ * sectors. Its directory is member 0, from sector 0 on: entries of 32
+ * bytes, four to a sector, each holding (words little-endian)
+ *
+ *   byte  0      the status: 0x00 active, 0xFF unused, 0xFE or any other
+ *                value deleted
+ *   bytes 1-8    the name, and 9-11 the extension, padded with blanks; bit 7
+ *                of each may carry a CP/M attribute
+ *   bytes 12-13  the index: the member's first sector
+ *   bytes 14-15  the length in sectors
+ *   bytes 16-17  the CRC-16/XMODEM of the member's sectors, pad included;
+ *                0x0000 when none was recorded
+ *   bytes 18-19  the creation date and 20-21 the change date: days since
+ *                1977-12-31 (day 1 is 1978-01-01), 0 unknown; a change
+ *                date of 0 means the creation date
+ *   bytes 22-23  the creation time and 24-25 the change time: DOS times
+ *                (bits 15-11 hours, 10-5 minutes, 4-0 seconds / 2)
+ *   byte  26     the pad count: the bytes of the last sector that are not
+ *                the member's, so that it holds length x 128 - pad bytes
+ *   bytes 27-31  filler
+ *
+ * Entry 0 has a blank name and describes the directory itself; its CRC is
+ * taken over the whole directory with that word counted as 0x0000. Members
+ * may lie in any order, with unassigned sectors between them, and a damaged
+ * directory may let them overlap or run past the end of the file.
+ *
+ * A program reads a library thus: its first entry to sq_lbr_recognise,
+ * which says whether the file is one and how long its directory is; the
+ * directory's bytes, each entry to sq_lbr_read_entry and all of them through
+ * sq_lbr_directory_crc; the extents of the active members to
+ * sq_lbr_find_overlaps; then each active member's sectors through sq_crc16
+ * and its first bytes to sq_member_kind_of. None of these functions reads a
+ * byte outside those it is given, writes outside the records it is given,
+ * allocates memory or keeps state between calls, so they may be called from
+ * any thread at any time. */
+#define SQ_LBR_SECTOR_SIZE 128
+#define SQ_LBR_ENTRY_SIZE 32
+#define SQ_LBR_ENTRIES_PER_SECTOR 4
+
+/* The directory of a library, as its first entry gives it. */
+typedef struct sq_lbr_directory {
+    unsigned sectors; /* its length in sectors, 1 to 65535 */
+    unsigned entries; /* sectors x 4, entry 0 its own */
+    size_t bytes;     /* sectors x 128, at most 8,388,480 */
+    unsigned crc;     /* the CRC that entry 0 records; 0 when none */
+} sq_lbr_directory;
+
+enum {
+    SQ_LBR_NOT_LIBRARY = 0,        /* not a library */
+    SQ_LBR_LIBRARY = 1,            /* a library, its directory within the file */
+    SQ_LBR_DIRECTORY_PAST_END = -1 /* the first entry is a library's, but its directory runs past the end
+                                      of the file: a damaged library whose directory cannot be read */
+};
+
+/* Whether a file is a library, by its content alone (never by its name).
+ * Reads the file's first SQ_LBR_ENTRY_SIZE bytes from `first_sector`
+ * (length of them are at hand: fewer than 32 make no library); file_size is
+ * the size of the whole file in bytes. A library's first entry is active
+ * (status 0x00), its name and extension blanks (bit 7 aside), its index 0
+ * and its length at least one sector; then
+ *   SQ_LBR_LIBRARY             when length x 128 <= file_size,
+ *   SQ_LBR_DIRECTORY_PAST_END  when the directory is longer than the file,
+ * both with *directory filled (unless directory is NULL). Anything else
+ * gives SQ_LBR_NOT_LIBRARY and leaves *directory as it was. Only
+ * SQ_LBR_LIBRARY is a library to read; SQ_LBR_DIRECTORY_PAST_END is a
+ * damaged one, an error for the library. */
+SQ_API int sq_lbr_recognise(const unsigned char *first_sector, size_t length, uint64_t file_size,
+                            sq_lbr_directory *directory);
+
+/* What sq_lbr_entry's state says of the status byte. */
+enum { SQ_LBR_ACTIVE = 0, SQ_LBR_DELETED = 1, SQ_LBR_UNUSED = 2 };
+
+/* What is wrong with an entry: the bits of sq_lbr_entry's problems. */
+#define SQ_LBR_PAST_END 1u /* its sectors run past the end of the file (or it begins beyond it): the
+                              `present` bytes of them are there, to be read as a damaged member's */
+#define SQ_LBR_BAD_PAD 2u  /* its pad count is above 127, or above 0 for a member of no sector */
+
+/* NAME.EXT: 8 + 1 + 3 bytes and a 0. */
+#define SQ_LBR_NAME_SIZE 13
+
+/* One entry of the directory, read and judged. */
+typedef struct sq_lbr_entry {
+    unsigned number;                   /* its place in the directory; 0 is the directory's own */
+    unsigned status;                   /* the status byte as recorded */
+    int state;                         /* SQ_LBR_ACTIVE, SQ_LBR_DELETED or SQ_LBR_UNUSED */
+    unsigned char stored_name[11];     /* the 8 bytes of the name and 3 of the extension, as recorded */
+    char name[SQ_LBR_NAME_SIZE];       /* the made name and a 0: each byte without bit 7, name and
+                                          extension without blanks at either end, as NAME.EXT, or NAME
+                                          when the extension is blank (empty when both are); any other
+                                          byte stays as it is, a 0 too, so hand name and name_length
+                                          to sq_safe_name_of for the file name to use */
+    size_t name_length;                /* the made name's bytes, 0 to 12 */
+    unsigned index;                    /* the member's first sector */
+    unsigned length;                   /* its sectors */
+    unsigned crc;                      /* the CRC recorded; 0 when none */
+    unsigned pad;                      /* the pad count as recorded, 0 to 255 */
+    unsigned created, changed;         /* the dates as recorded: days since 1977-12-31, 0 unknown */
+    unsigned created_time;             /* the times as recorded */
+    unsigned changed_time;
+    int dated;                         /* 1 when the member's date is known, in `date` */
+    sq_date_stamp date;                /* the change date, or the creation date when that is 0, with its
+                                          time (sq_lbr_date); all 0 when not dated */
+    uint64_t offset;                   /* where its sectors begin in the file: index x 128 */
+    uint64_t stored;                   /* the bytes of its sectors, over which its CRC runs: length x 128 */
+    uint64_t size;                     /* the member's bytes: stored - pad (stored with SQ_LBR_BAD_PAD) */
+    uint64_t present;                  /* the bytes of its sectors that lie within the file: `stored`
+                                          unless SQ_LBR_PAST_END */
+    unsigned problems;                 /* SQ_LBR_PAST_END, SQ_LBR_BAD_PAD, or 0 */
+} sq_lbr_entry;
+
+/* Reads the entry at `bytes` (SQ_LBR_ENTRY_SIZE of them), entry `number`
+ * of the directory of a library of file_size bytes, into *entry, every
+ * field set, whatever its status. Entry k lies at byte 32 x k of the
+ * directory; the directory's own is entry 0. */
+SQ_API void sq_lbr_read_entry(const unsigned char *bytes, unsigned number, uint64_t file_size, sq_lbr_entry *entry);
+
+/* A short English text for one problem bit, such as "member runs past the
+ * end of the library"; for several bits that of the lowest; "no problem"
+ * for 0, "unknown problem" for bits that are none. The text is constant and
+ * lives as long as the program. */
+SQ_API const char *sq_lbr_problem_text(unsigned problems);
+
+/* The date and time of a library entry: days since 1977-12-31 and a DOS
+ * time, words as recorded. 1 when the date is known (days 1 to 65535) and
+ * a clock shows the time, with *stamp filled (years 1978 to 2157); else 0
+ * and *stamp left as it was. */
+SQ_API int sq_lbr_date(unsigned days, unsigned time, sq_date_stamp *stamp);
+
+/* ---- CRCs -------------------------------------------------------------- */
+
+/* CRC-16/XMODEM (polynomial 0x1021, initial 0, no reflection, no final
+ * xor) of `length` bytes, going on from `crc`: begin with 0 and hand the
+ * bytes over in pieces of any size, each call's result the next one's
+ * `crc`. "123456789" gives 0x31C3. */
+SQ_API unsigned sq_crc16(unsigned crc, const unsigned char *bytes, size_t length);
+
+/* The same over a piece of a library's directory that begins at byte `at`
+ * of it, with the directory's own CRC word (bytes 16 and 17, in entry 0)
+ * counted as 0x0000, as that CRC is taken. */
+SQ_API unsigned sq_lbr_directory_crc(unsigned crc, const unsigned char *bytes, size_t length, size_t at);
+
+typedef enum sq_crc_verdict {
+    SQ_CRC_NOT_RECORDED = 0, /* the CRC recorded is 0x0000: none was */
+    SQ_CRC_OK = 1,
+    SQ_CRC_MISMATCH = 2
+} sq_crc_verdict;
+/* A recorded CRC against the one computed. sqextract takes a member's
+ * mismatch as an error for that member, the directory's as a warning. */
+SQ_API sq_crc_verdict sq_crc_check(unsigned recorded, unsigned computed);
+
+/* ---- Overlapping members ----------------------------------------------- */
+
+/* The sectors of one entry, as sq_lbr_find_overlaps takes and marks them. */
+#define SQ_LBR_NO_OVERLAP ((unsigned)-1)
+typedef struct sq_lbr_extent {
+    unsigned entry;  /* the entry's number */
+    unsigned index;  /* its first sector */
+    unsigned length; /* its sectors */
+    unsigned with;   /* set: the number of an entry that shares a sector with it, or SQ_LBR_NO_OVERLAP */
+} sq_lbr_extent;
+
+/* Finds the extents that share a sector with another: `count` of them at
+ * `extents`, the caller's array, which it sorts by first sector, marks, and
+ * sorts back by entry number (so an array filled in directory order is in
+ * it again). Give the active members, and the directory as entry 0, for a
+ * member laid over the directory overlaps it too. An extent of no sector
+ * overlaps nothing. Sets every extent's `with` and returns how many
+ * overlap; O(count log count) time, no memory beyond the array. */
+SQ_API size_t sq_lbr_find_overlaps(sq_lbr_extent *extents, size_t count);
+
+/* ---- Kinds of members -------------------------------------------------- */
+
+typedef enum sq_member_kind {
+    SQ_MEMBER_STORED = 0,   /* any other first bytes: the file as it is */
+    SQ_MEMBER_SQUEEZED = 1, /* 0x76 0xFF: restored by the decoder */
+    SQ_MEMBER_CRUNCHED = 2, /* 0x76 0xFE: crunched, which the library cannot restore */
+    SQ_MEMBER_LZH = 3       /* 0x76 0xFD: compressed with LZH, which it cannot restore */
+} sq_member_kind;
+
+/* The kind of a member (or of any file) by its first two bytes; reads
+ * min(length, 2) of them. Fewer than two: stored. */
+SQ_API sq_member_kind sq_member_kind_of(const unsigned char *bytes, size_t length);
+/* "stored", "squeezed", "crunched", "LZH"; "unknown kind" for a value that
+ * is none. Constant, living as long as the program. */
+SQ_API const char *sq_member_kind_text(int kind);
+
+/* ---- Text -------------------------------------------------------------- */
+
+/* CP/M text ends at its first byte 0x1A; what follows it fills the last
+ * sector. Its lines end in CR LF. */
+#define SQ_TEXT_END 0x1A
+#define SQ_TEXT_SAMPLE 65536
+
+/* Whether restored bytes look like text, judged on their first
+ * SQ_TEXT_SAMPLE bytes (the first min(length, SQ_TEXT_SAMPLE) are read).
+ * The judged bytes are those of the sample before its first 0x1A; what
+ * follows that byte is never looked at. They are text when none is 0x00
+ * and at most one in sixteen (count x 16 <= judged bytes) is another
+ * control byte: 0x01-0x1F and 0x7F, less TAB 0x09, LF 0x0A, FF 0x0C and CR
+ * 0x0D. Bytes from 0x80 up count as text (the letters of DOS code pages,
+ * and WordStar's marks in bit 7). When no byte precedes the first 0x1A,
+ * the bytes are text only when the sample holds nothing but 0x1A (an empty
+ * text file, padded): so an empty input is text. 1 for text, else 0. */
+SQ_API int sq_looks_like_text(const unsigned char *bytes, size_t length);
+
+/* Text clean-up, the rule of sqextract's --text: the data end at the first
+ * byte 0x1A, and CR LF becomes LF; every other byte, a lone CR and a lone
+ * LF too, stays. The bytes come in pieces of any size and the cleaned bytes
+ * are the same however they are cut: a CR at the end of a piece is held
+ * back until the next piece shows whether an LF follows it, and
+ * sq_text_finish gives it when none came. The record is the caller's, in
+ * any memory; its fields are the cleaner's own. */
+typedef struct sq_text_cleaner {
+    int ended;       /* a 0x1A was met: no byte more is given */
+    int return_held; /* a CR waits for the next byte */
+} sq_text_cleaner;
+
+/* Makes the cleaner ready for the first byte of a text. */
+SQ_API void sq_text_start(sq_text_cleaner *cleaner);
+
+/* Cleans `length` bytes from `in` (all of them are taken) into `out` and
+ * returns how many it gave. `out` needs room for length bytes, and for one
+ * more when a CR is held from the piece before (return_held), which comes
+ * first. `out` may be `in` itself (then with that one more byte after the
+ * piece, in the same buffer) or lie before `in` in the same buffer, so that
+ * a buffer is cleaned in place: a byte is written only once every byte of
+ * `in` up to its place has been read. Any other overlap is not allowed.
+ * After the first 0x1A it takes bytes and gives none. */
+SQ_API size_t sq_clean_text(sq_text_cleaner *cleaner, const unsigned char *in, size_t length, unsigned char *out);
+
+/* The end of the text: gives the CR still held into out[0] (room for one
+ * byte) and returns 1, or returns 0 and writes nothing. The cleaner then
+ * holds nothing. */
+SQ_API size_t sq_text_finish(sq_text_cleaner *cleaner, unsigned char *out);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,5 @@
-// Words of the coded data and of the restored bytes in memory, the low byte
-// first whatever the machine's own byte order.
+// Words of the coded data, of the restored bytes in memory and of the
+// headers, the low byte first whatever the machine's own byte order.
 #pragma once
 #include <bit>
 #include <cstdint>
@@ -17,6 +17,9 @@ inline uint64_t load_word(const uint8_t* bytes) {
     }
     return word;
 }
+
+// Two bytes, the low byte first: the words of the headers and directories.
+inline uint16_t load_short(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
 
 // Four bytes, the low byte of `word` first.
 inline void store_word(uint8_t* bytes, uint32_t word) {
