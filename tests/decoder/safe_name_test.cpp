@@ -142,6 +142,28 @@ TEST(SafeName, AStoredNameOfAnyLengthIsRead) {
     }
 }
 
+// A last part that no file system takes still gives a name that follows the
+// rule and fits SQ_SAFE_NAME_MAX, a "_" in front and all.
+TEST(SafeName, AnInputsPathOfAnyLengthGivesANameThatFits) {
+    const std::string very_long(5000, 'x');
+    const struct {
+        int rules;
+        std::string path;
+        size_t length;
+        const char *begins, *ends;
+    } cases[] = {
+        {SQ_NAMES_POSIX, "dir/" + very_long, 4096, "xxx", "xxx.out"},
+        {SQ_NAMES_POSIX, very_long + ".SQ", 4096, "xxx", "xxx.out"},
+        {SQ_NAMES_WINDOWS, "CON." + very_long, 4097, "_CON.xxx", "xxx.out"},
+    };
+    for (const auto& c : cases) {
+        std::string name = safe("", c.rules, c.path.c_str());
+        EXPECT_EQ(name.size(), c.length);
+        EXPECT_TRUE(name.starts_with(c.begins)) << name.substr(0, 10);
+        EXPECT_TRUE(name.ends_with(c.ends)) << name.substr(name.size() - 10);
+    }
+}
+
 TEST(SafeName, ANameIsCutToItsRoomAsSnprintfCutsIt) {
     const unsigned char* guide = reinterpret_cast<const unsigned char*>("GUIDE.TXT");
     const struct {
