@@ -3,10 +3,12 @@
 // its bytes less the one that came with the end code and judges the
 // checksum; wherever sqrestore stops with a report, sqextract reports an
 // error too, having restored the same bytes. Each file is restored to
-// standard output three ways (as the program runs, after a file that fills
+// standard output four ways (as the program runs, after a file that fills
 // every entry of the tree; the table decoder from the first byte with the
-// input arriving one byte a read; the plain walk alone, three bytes a read)
-// and once into a directory, where it leaves its file only when it restored
+// input arriving one byte a read; the same with six walks on pieces of a
+// byte and more, 64 bytes a read, so that the table decoder has spans to
+// work on; the plain walk alone, three bytes a read) and once into a
+// directory, where it leaves its file only when it restored
 // well, or what was restored of it with --keep-broken; by turns with -f, and
 // through the named temporary file of file systems without unnamed ones.
 #include <gtest/gtest.h>
@@ -38,10 +40,17 @@ run_tuning TUNED(size_t table_at_once_bytes, uint64_t table_after_bytes, size_t 
     return tuning;
 }
 
-const run_tuning AS_THE_PROGRAM_RUNS;
+// The same with `walks` walks on pieces of `smallest_piece_bytes` or more.
+run_tuning WITH_WALKS(run_tuning tuning, unsigned walks, size_t smallest_piece_bytes) {
+    tuning.decoder.walks = walks;
+    tuning.decoder.smallest_piece_bytes = smallest_piece_bytes;
+    return tuning;
+}
+
 const run_tuning VARIANTS[] = {
-    AS_THE_PROGRAM_RUNS,
+    run_tuning{},
     TUNED(0, 0, 1),
+    WITH_WALKS(TUNED(0, 0, 64), 6, 1),
     TUNED(SIZE_MAX, UINT64_MAX, 3),
 };
 
@@ -55,7 +64,7 @@ BYTES FULL_TREE_FILE() {
     return file;
 }
 
-std::string RESTORED_THREE_WAYS(const EXPECTED_EXTRACT& expected) {
+std::string RESTORED_EVERY_WAY(const EXPECTED_EXTRACT& expected) {
     std::string differences;
     for (const run_tuning& variant : VARIANTS) {
         bool first = &variant == VARIANTS;
@@ -83,7 +92,7 @@ TEST(ExtractDifferential, EachDamagedFileAsSqrestoreRestoredIt) {
             ++number;
             run_tuning into_a_directory;
             into_a_directory.unnamed_temporaries = number & 1;
-            std::string differences = RESTORED_THREE_WAYS(expected) +
+            std::string differences = RESTORED_EVERY_WAY(expected) +
                                       DIFFERENCES_INTO_A_DIRECTORY(expected, number & 2, number & 4, into_a_directory);
             if (!differences.empty() && ++failures <= MOST_FAILURES_SHOWN)
                 ADD_FAILURE() << file.label << ": expected status " << expected.status << ", "
