@@ -85,18 +85,13 @@ struct file_restorer::workspace {
     }
 
     // The stored name made safe by the host's rules; the FILE's own name
-    // when nothing of it is left, "stdin" for standard input.
+    // when nothing of it is left, "stdin" for standard input. Every safe
+    // name fits SQ_SAFE_NAME_MAX bytes.
     std::string safe_name(const std::string& path) const {
         const char* fallback = path == "-" ? "stdin" : path.c_str();
         unsigned flags = settings.lower_case ? SQ_NAME_LOWER_CASE : 0;
-        std::string name(SQ_SAFE_NAME_MAX, '\0');
-        size_t length = sq_safe_name(decoder.get(), fallback, host_name_rules(), flags, name.data(), name.size());
-        if (length >= name.size()) {
-            name.resize(length + 1);
-            sq_safe_name(decoder.get(), fallback, host_name_rules(), flags, name.data(), name.size());
-        }
-        name.resize(length);
-        return name;
+        char name[SQ_SAFE_NAME_MAX];
+        return std::string(name, sq_safe_name(decoder.get(), fallback, host_name_rules(), flags, name, sizeof name));
     }
 };
 

@@ -110,10 +110,10 @@ private:
 // temporary names differ.
 struct host_temporary {
     host_file file;
-    bool unnamed = false;        // made without a name (O_TMPFILE)
-    bool named = false;          // it has a name of its own in the directory:
-    std::string name;            // this one
-    std::string descriptor_path; // an unnamed one is reached through this path
+    std::string name;            // its name of its own, when it has one
+    bool unnamed = false;        // POSIX: made without a name (O_TMPFILE), reached through descriptor_path
+    bool named = false;          // POSIX: it has the name, which goes unless the file is kept
+    std::string descriptor_path;
     uint64_t name_state;         // the letters of the next name
     host_temporary();
 };
