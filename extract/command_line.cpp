@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-const char USAGE_TEXT[] =
+const char usage_text[] =
     "Usage: sqextract [-t | -l | -c] [-d DIR] [-f] [-L] [-v] [--text] [--keep-broken] [--] FILE...\n"
     "       sqextract --help | --version\n"
     "Restores files compressed in the squeezed format under their stored names.\n"
@@ -25,42 +25,42 @@ const char USAGE_TEXT[] =
 
 namespace {
 
-struct READER {
-    SETTINGS settings;
+struct reader {
+    run_settings settings;
     bool mode_given = false;
 
-    void SET_MODE(MODE mode) {
-        if (mode_given && settings.mode != mode) throw USAGE_ERROR{"only one of -t, -l and -c may be given"};
-        settings.mode = mode;
+    void set_mode(run_mode chosen) {
+        if (mode_given && settings.mode != chosen) throw usage_error{"only one of -t, -l and -c may be given"};
+        settings.mode = chosen;
         mode_given = true;
     }
 
-    void LONG_OPTION(std::string_view word) {
+    void long_option(std::string_view word) {
         if (word == "--text") settings.text = true;
         else if (word == "--keep-broken") settings.keep_broken = true;
         else if (word == "--help") settings.help = true;
         else if (word == "--version") settings.version = true;
-        else throw USAGE_ERROR{"unknown option " + std::string(word)};
+        else throw usage_error{"unknown option " + std::string(word)};
     }
 
     // Letters of options joined in one word; -d takes the rest of the word,
     // or else the next word. Gives the index of the last word used.
-    int SHORT_OPTIONS(std::string_view word, int at, int count, const char* const* arguments) {
+    int short_options(std::string_view word, int at, int count, const char* const* arguments) {
         for (size_t letter = 1; letter < word.size(); ++letter) {
             switch (word[letter]) {
-            case 't': SET_MODE(MODE::TEST); break;
-            case 'l': SET_MODE(MODE::LIST); break;
-            case 'c': SET_MODE(MODE::CONCATENATE); break;
+            case 't': set_mode(run_mode::test); break;
+            case 'l': set_mode(run_mode::list); break;
+            case 'c': set_mode(run_mode::concatenate); break;
             case 'f': settings.replace = true; break;
             case 'L': settings.lower_case = true; break;
             case 'v': settings.verbose = true; break;
             case 'd':
                 if (letter + 1 < word.size()) settings.directory = word.substr(letter + 1);
                 else if (++at < count) settings.directory = arguments[at];
-                else throw USAGE_ERROR{"-d needs a directory"};
+                else throw usage_error{"-d needs a directory"};
                 settings.directory_given = true;
                 return at;
-            default: throw USAGE_ERROR{std::string("unknown option -") + word[letter]};
+            default: throw usage_error{std::string("unknown option -") + word[letter]};
             }
         }
         return at;
@@ -69,17 +69,18 @@ struct READER {
 
 } // namespace
 
-SETTINGS READ_COMMAND_LINE(int count, const char* const* arguments) {
-    READER reader;
+run_settings read_command_line(int count, const char* const* arguments, const run_tuning& tuning) {
+    reader reader;
+    reader.settings.tuning = tuning;
     bool options_ended = false;
     for (int at = 0; at < count; ++at) {
         std::string_view word = arguments[at];
         if (options_ended || word.size() < 2 || word[0] != '-') reader.settings.files.emplace_back(word);
         else if (word == "--") options_ended = true;
-        else if (word.starts_with("--")) reader.LONG_OPTION(word);
-        else at = reader.SHORT_OPTIONS(word, at, count, arguments);
+        else if (word.starts_with("--")) reader.long_option(word);
+        else at = reader.short_options(word, at, count, arguments);
     }
-    const SETTINGS& settings = reader.settings;
-    if (!settings.help && !settings.version && settings.files.empty()) throw USAGE_ERROR{"no FILE given"};
+    const run_settings& settings = reader.settings;
+    if (!settings.help && !settings.version && settings.files.empty()) throw usage_error{"no FILE given"};
     return settings;
 }

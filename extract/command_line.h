@@ -5,31 +5,17 @@
 // joined (-fv, -dDIR); "--" ends them, and "-" is standard input.
 #pragma once
 #include <string>
-#include <vector>
 
-enum class MODE { EXTRACT, TEST, LIST, CONCATENATE };
-
-struct SETTINGS {
-    MODE mode = MODE::EXTRACT;
-    std::string directory = "."; // -d
-    bool directory_given = false;
-    bool replace = false;     // -f
-    bool lower_case = false;  // -L
-    bool verbose = false;     // -v
-    bool text = false;        // --text
-    bool keep_broken = false; // --keep-broken
-    bool help = false;
-    bool version = false;
-    std::vector<std::string> files;
-};
+#include "extract/settings.h"
 
 // What is wrong with a command line, in a few words.
-struct USAGE_ERROR {
+struct usage_error {
     std::string what;
 };
 
-// The settings of the arguments after the program's name; a command line
-// that asks for no help or version and is not usable throws USAGE_ERROR.
-SETTINGS READ_COMMAND_LINE(int count, const char* const* arguments);
+// The settings of the arguments after the program's name, with `tuning`; a
+// command line that asks for no help or version and is not usable throws
+// usage_error.
+run_settings read_command_line(int count, const char* const* arguments, const run_tuning& tuning = {});
 
-extern const char USAGE_TEXT[];
+extern const char usage_text[];

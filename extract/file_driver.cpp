@@ -1,158 +1,177 @@
-// The per-file driver. The header is read through the shared tree reader;
-// the data are restored by the table decoder over the input at hand and into
-// the output buffer's room. When it stops short, near the end of the input at
-// hand, more input is read; otherwise its stop is the plain walk's: a code
-// longer than its reach, or the true end of the input, where the plain walk's
-// read past the end ends the file as "input ends before the end code". The
-// byte that comes with the end code (the 26 that stands for it) is not
-// restored.
+// The per-file driver over libsqdecode. The decoder is given the input in
+// the pieces read: first without room, so that it stops once the header is
+// whole and the safe name is known before the output is made; then with the
+// output buffer's room, which is written out whenever it fills. The end of
+// the input is told to the decoder, which then says whether the data ended
+// before the end code. After the end code, the bytes that follow are the
+// date stamp's.
 #include "extract/file_driver.h"
 
 #include <algorithm>
-#include <optional>
+#include <new>
 
 #include "extract/file_problem.h"
 #include "extract/input_stream.h"
 #include "extract/restored_output.h"
-#include "extract/safe_name.h"
-#include "restore/decode_tree.h"
-#include "restore/decoder.h"
-#include "restore/format.h"
-#include "restore/table_decoder.h"
-
-// A table takes about as long to build as the plain walk takes to restore 700
-// bytes.
-TABLE_POLICY TABLE_TAKES_OVER = {512, 1024};
 
 namespace {
 
-// Fewer input bytes at hand than this, and the table decoder's stop may be
-// the end of what was read rather than a code beyond its reach.
-constexpr size_t REFILL_MARGIN = 256;
-
-struct INPUT_OPEN {
-    explicit INPUT_OPEN(const std::string& path) { OPEN_INPUT(path); }
-    ~INPUT_OPEN() { CLOSE_INPUT(); }
+struct decoder_free {
+    void operator()(sq_decoder* decoder) const { sq_decoder_free(decoder); }
 };
 
-// The magic, the checksum (returned), the stored name, the node count and the
-// tree. Shorter than the magic is not a squeezed file; shorter than the rest
-// is a header cut short.
-uint16_t READ_SQUEEZED_HEADER(STORED_NAME_PART& name) {
-    const FILE_PROBLEM not_squeezed{"not a squeezed file, skipped", true};
-    uint16_t magic;
-    try {
-        magic = READ_WORD();
-    } catch (INPUT_ENDED) {
-        throw not_squeezed;
+sq_decoder* new_decoder(const sq_settings& settings) {
+    sq_decoder* decoder = sq_decoder_new();
+    if (!decoder) throw std::bad_alloc();
+    sq_set_settings(decoder, &settings);
+    return decoder;
+}
+
+file_problem problem_of(sq_status status) {
+    if (status == SQ_NOT_SQUEEZED) return {std::string(sq_status_text(status)) + ", skipped", true};
+    return {sq_status_text(status)};
+}
+
+std::string exists(const std::string& shown) { return shown + " exists, not replaced (-f replaces it)"; }
+
+} // namespace
+
+// What restoring a file works with, made once for the restorer.
+struct file_restorer::workspace {
+    const run_settings& settings;
+    const host_directory* directory;
+    const std::vector<host_file_id>& inputs;
+    std::unique_ptr<sq_decoder, decoder_free> decoder;
+    input_stream input;
+    restored_output output;
+    host_temporary temporary;
+    host_file standard_output = host_standard_output();
+
+    workspace(const run_settings& settings, const host_directory* directory, const std::vector<host_file_id>& inputs)
+        : settings(settings), directory(directory), inputs(inputs), decoder(new_decoder(settings.tuning.decoder)),
+          input(settings.tuning.read_size) {}
+
+    // The header, taken with no room for restored bytes: the decoder stops
+    // once it is whole.
+    void read_header() {
+        for (;;) {
+            size_t used = 0;
+            sq_status status = sq_decode(decoder.get(), input.at(), input.left(), &used, nullptr, 0, nullptr);
+            input.take(used);
+            if (status == SQ_NEED_ROOM) return;
+            if (status == SQ_NEED_INPUT && input.read_more()) continue;
+            throw problem_of(status == SQ_NEED_INPUT ? sq_finish(decoder.get()) : status);
+        }
     }
-    if (magic != SQUEEZE_MAGIC) throw not_squeezed;
-    try {
-        uint16_t checksum = READ_WORD();
-        START_DECODER();
-        for (uint8_t byte = INPUT_BYTE(); byte != 0; byte = INPUT_BYTE()) name.TAKE(byte);
-        int16_t node_count = int16_t(READ_WORD());
-        if (!NODE_COUNT_IN_RANGE(node_count)) throw FILE_PROBLEM{"invalid decode tree size"};
-        if (!LOAD_DECODE_TREE(node_count)) throw FILE_PROBLEM{"invalid decode tree"};
-        return checksum;
-    } catch (INPUT_ENDED) {
-        throw FILE_PROBLEM{"input ends in the header"};
+
+    // The data, up to the end code or the status that stops them.
+    sq_status restore_data() {
+        for (;;) {
+            size_t used = 0, given = 0;
+            sq_status status =
+                sq_decode(decoder.get(), input.at(), input.left(), &used, output.at(), output.room(), &given);
+            input.take(used);
+            output.placed(given);
+            if (status == SQ_NEED_ROOM) output.flush();
+            else if (status != SQ_NEED_INPUT) return status;
+            else if (!input.read_more()) return sq_finish(decoder.get());
+        }
     }
-}
 
-void PUT_NEXT_BYTE() {
-    if (OUTPUT_ROOM() == 0) FLUSH_OUTPUT();
-    PUT_OUTPUT(NEXT_OUTPUT_BYTE());
-}
-
-void RESTORE_PLAINLY(uint64_t most) {
-    for (uint64_t restored = 0; restored < most && !END_SEEN; ++restored) PUT_NEXT_BYTE();
-}
-
-void RESTORE_BY_TABLE_AND_WALK() {
-    BUILD_DECODE_TABLE();
-    while (!END_SEEN) {
-        if (OUTPUT_ROOM() == 0) FLUSH_OUTPUT();
-        TABLE_PROGRESS progress = RESTORE_BY_TABLE(INPUT_AT(), INPUT_LEFT(), OUTPUT_AT(), OUTPUT_ROOM());
-        TAKE_INPUT(progress.taken);
-        OUTPUT_PLACED(progress.given);
-        if (END_SEEN || OUTPUT_ROOM() == 0) continue;
-        if (INPUT_LEFT() < REFILL_MARGIN && READ_MORE_INPUT()) continue;
-        PUT_NEXT_BYTE();
+    std::optional<sq_date_stamp> read_date_stamp() {
+        sq_date_stamp stamp;
+        if (!sq_read_date_stamp(input.at(), input.ahead(SQ_DATE_STAMP_SIZE), &stamp)) return std::nullopt;
+        return stamp;
     }
-}
 
-// Restores up to the end code, which is taken back out of the output.
-void RESTORE_DATA() {
-    if (INPUT_LEFT() < TABLE_TAKES_OVER.coded_bytes) RESTORE_PLAINLY(TABLE_TAKES_OVER.restored_bytes);
-    if (!END_SEEN) RESTORE_BY_TABLE_AND_WALK();
-    DROP_LAST_OUTPUT();
-}
+    // The stored name made safe by the host's rules; the FILE's own name
+    // when nothing of it is left, "stdin" for standard input. Every safe
+    // name fits SQ_SAFE_NAME_MAX bytes.
+    std::string safe_name(const std::string& path) const {
+        const char* fallback = path == "-" ? "stdin" : path.c_str();
+        unsigned flags = settings.lower_case ? SQ_NAME_LOWER_CASE : 0;
+        char name[SQ_SAFE_NAME_MAX];
+        return std::string(name, sq_safe_name(decoder.get(), fallback, host_name_rules(), flags, name, sizeof name));
+    }
+};
 
-std::string EXISTS(const std::string& shown) { return shown + " exists, not replaced (-f replaces it)"; }
+namespace {
+
+struct input_open {
+    input_stream& input;
+    input_open(input_stream& input, const std::string& path) : input(input) { input.open(path); }
+    ~input_open() { input.close(); }
+};
 
 // Where the restored bytes of the file go, by the mode.
-struct FILE_OUTPUT {
-    const SETTINGS& settings;
-    const std::vector<HOST_FILE_ID>& inputs;
+struct file_destination {
+    const run_settings& settings;
+    const host_directory* directory;
+    const std::vector<host_file_id>& inputs;
+    restored_output& output;
+    host_temporary& temporary;
     const std::string& name;
     const bool to_directory;
     std::string shown;
-    HOST_HANDLE temporary;
-    DATE_STAMP stamp;
+    std::optional<sq_date_stamp> stamp;
 
-    FILE_OUTPUT(const SETTINGS& settings, const std::vector<HOST_FILE_ID>& inputs, const std::string& name)
-        : settings(settings), inputs(inputs), name(name), to_directory(settings.mode == MODE::EXTRACT) {
+    file_destination(file_restorer::workspace& space, const std::string& name)
+        : settings(space.settings), directory(space.directory), inputs(space.inputs), output(space.output),
+          temporary(space.temporary), name(name), to_directory(settings.mode == run_mode::extract) {
         if (!to_directory) {
-            bool concatenate = settings.mode == MODE::CONCATENATE;
-            START_OUTPUT(concatenate ? &HOST_STANDARD_OUTPUT : nullptr, "standard output", settings.text);
+            bool concatenate = settings.mode == run_mode::concatenate;
+            output.start(concatenate ? &space.standard_output : nullptr, "standard output", settings.text);
             return;
         }
-        shown = PATH_SHOWN(settings, name);
-        if (!settings.replace && HOST_NAME_TAKEN(name)) throw FILE_PROBLEM{EXISTS(shown)};
-        if (!HOST_CREATE_TEMPORARY(temporary))
-            throw FILE_PROBLEM{"cannot create a temporary file in " +
+        shown = path_shown(settings, name);
+        if (!settings.replace && host_name_taken(*directory, name)) throw file_problem{exists(shown)};
+        if (!host_create_temporary(*directory, temporary, settings.tuning.unnamed_temporaries))
+            throw file_problem{"cannot create a temporary file in " +
                                (settings.directory_given ? settings.directory : "the current directory") + ": " +
-                               HOST_PROBLEM()};
-        START_OUTPUT(&temporary, shown, settings.text);
+                               host_problem(temporary.file.failure)};
+        output.start(&temporary.file, shown, settings.text);
     }
-    ~FILE_OUTPUT() {
-        if (to_directory) HOST_DISCARD_TEMPORARY(temporary);
+    ~file_destination() {
+        if (to_directory) host_discard_temporary(*directory, temporary);
     }
+    file_destination(const file_destination&) = delete;
+    file_destination& operator=(const file_destination&) = delete;
 
-    bool NAMES_AN_INPUT() const {
-        HOST_FILE_ID id;
-        return HOST_IDENTIFY_NAME(name, id) && std::find(inputs.begin(), inputs.end(), id) != inputs.end();
+    bool names_an_input() const {
+        host_file_id id;
+        return host_identify_name(*directory, name, id) && std::find(inputs.begin(), inputs.end(), id) != inputs.end();
     }
 
     // Gives the temporary file its name, dated by the stamp; a problem is
     // thrown, and the temporary file then goes.
-    void KEEP(std::string& warning) {
-        if (stamp.present &&
-            !HOST_DATE_TEMPORARY(temporary, {stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second}))
-            warning = "cannot set the date of " + shown + ": " + HOST_PROBLEM();
-        if (settings.replace && NAMES_AN_INPUT()) throw FILE_PROBLEM{shown + " is an input of this run, not replaced"};
-        switch (HOST_KEEP_TEMPORARY(temporary, name, settings.replace)) {
-        case HOST_KEPT::KEPT: return;
-        case HOST_KEPT::NAME_TAKEN: throw FILE_PROBLEM{EXISTS(shown)};
-        case HOST_KEPT::NOT_WRITTEN: throw FILE_PROBLEM{"cannot write " + shown + ": " + HOST_PROBLEM()};
-        case HOST_KEPT::FAILED: throw FILE_PROBLEM{"cannot create " + shown + ": " + HOST_PROBLEM()};
+    void keep(std::string& warning) {
+        if (stamp && !host_date_temporary(temporary, {stamp->year, stamp->month, stamp->day, stamp->hour,
+                                                      stamp->minute, stamp->second}))
+            warning = "cannot set the date of " + shown + ": " + host_problem(temporary.file.failure);
+        if (settings.replace && names_an_input()) throw file_problem{shown + " is an input of this run, not replaced"};
+        switch (host_keep_temporary(*directory, temporary, name, settings.replace)) {
+        case host_kept::kept: return;
+        case host_kept::name_taken: throw file_problem{exists(shown)};
+        case host_kept::not_written:
+            throw file_problem{"cannot write " + shown + ": " + host_problem(temporary.file.failure)};
+        case host_kept::failed:
+            throw file_problem{"cannot create " + shown + ": " + host_problem(temporary.file.failure)};
         }
     }
 
     // The bytes restored before the problem go out; with --keep-broken they
     // are kept in the directory.
-    [[noreturn]] void FAIL(FILE_PROBLEM problem) {
+    [[noreturn]] void fail(file_problem problem) {
         try {
-            FINISH_OUTPUT();
-        } catch (const FILE_PROBLEM&) {
+            output.finish();
+        } catch (const file_problem&) {
         }
         if (to_directory && settings.keep_broken) {
             std::string warning;
             try {
-                KEEP(warning);
-                problem.what += "; " + std::to_string(OUTPUT_LENGTH()) + " bytes kept as " + shown;
-            } catch (const FILE_PROBLEM& not_kept) {
+                keep(warning);
+                problem.what += "; " + std::to_string(output.length()) + " bytes kept as " + shown;
+            } catch (const file_problem& not_kept) {
                 problem.what += "; " + not_kept.what;
             }
         }
@@ -162,37 +181,46 @@ struct FILE_OUTPUT {
 
 } // namespace
 
-std::string PATH_SHOWN(const SETTINGS& settings, const std::string& name) {
-    return settings.directory_given ? HOST_JOINED_PATH(settings.directory, name) : name;
+file_restorer::file_restorer(const run_settings& settings, const host_directory* directory,
+                             const std::vector<host_file_id>& inputs)
+    : space_(std::make_unique<workspace>(settings, directory, inputs)) {}
+
+file_restorer::~file_restorer() = default;
+
+std::string path_shown(const run_settings& settings, const std::string& name) {
+    return settings.directory_given ? host_joined_path(settings.directory, name) : name;
 }
 
-FILE_RESULT RESTORE_ONE_FILE(const std::string& path, const SETTINGS& settings,
-                             const std::vector<HOST_FILE_ID>& inputs) {
-    INPUT_OPEN input(path);
-    READ_INPUT_BYTE = INPUT_BYTE;
-    RESET_DECODE_TREE();
-    RESET_DECODER();
-    STORED_NAME_PART stored;
-    uint16_t checksum = READ_SQUEEZED_HEADER(stored);
-    FILE_RESULT result;
-    result.name = SAFE_NAME(stored, path, settings.lower_case);
-    FILE_OUTPUT output(settings, inputs, result.name);
-    std::optional<FILE_PROBLEM> problem;
+// An end code that came as a run count ends the data as the end code does,
+// date stamp and all, and then fails the file.
+file_result file_restorer::restore(const std::string& path) {
+    workspace& space = *space_;
+    input_open opened(space.input, path);
+    sq_decoder_reset(space.decoder.get());
+    space.read_header();
+    file_result result;
+    result.name = space.safe_name(path);
+    file_destination destination(space, result.name);
+    const run_mode mode = space.settings.mode;
+    std::optional<file_problem> problem;
+    sq_status status = SQ_NEED_INPUT;
     try {
-        RESTORE_DATA();
-        if (settings.mode == MODE::EXTRACT || settings.mode == MODE::LIST)
-            output.stamp = result.stamp = READ_DATE_STAMP(INPUT_AT(), INPUT_AHEAD(DATE_STAMP_SIZE));
-        FINISH_OUTPUT();
-    } catch (INPUT_ENDED) {
-        problem = FILE_PROBLEM{"input ends before the end code"};
-    } catch (const FILE_PROBLEM& stop) {
+        status = space.restore_data();
+        if (status == SQ_END || status == SQ_END_IN_RUN) {
+            if (mode == run_mode::extract || mode == run_mode::list)
+                destination.stamp = result.stamp = space.read_date_stamp();
+            space.output.finish();
+        } else {
+            problem = problem_of(status);
+        }
+    } catch (const file_problem& stop) {
         problem = stop;
     }
-    if (problem) output.FAIL(*problem);
-    if (END_CAME_AS_COUNT()) output.FAIL({"end code where a run count belongs"});
-    result.length = OUTPUT_LENGTH();
-    result.checksum_ok = OUTPUT_CHECKSUM() == checksum;
-    if (!result.checksum_ok && settings.mode != MODE::LIST) output.FAIL({"checksum mismatch"});
-    if (output.to_directory) output.KEEP(result.warning);
+    if (problem) destination.fail(*problem);
+    if (status == SQ_END_IN_RUN) destination.fail(problem_of(status));
+    result.length = space.output.length();
+    result.checksum_ok = sq_checksum_ok(space.decoder.get());
+    if (!result.checksum_ok && mode != run_mode::list) destination.fail({"checksum mismatch"});
+    if (destination.to_directory) destination.keep(result.warning);
     return result;
 }

@@ -6,102 +6,128 @@
 // file that is kept under its name or discarded; the temporary file is
 // removed when a signal (a console's control event) ends the run. Paths and
 // names are text of the program: the bytes of the command line on POSIX,
-// UTF-8 on Windows.
+// UTF-8 on Windows. Every record here is its caller's; an operation that
+// fails says so in its result and keeps the system's reason in the record.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <string_view>
+#include <vector>
 
 // The arguments after the program's name, from those that main is given:
 // as they are on POSIX; on Windows read anew from the command line in wide
 // characters, as UTF-8, and an argument with a wildcard (* or ?) replaced
 // by the names that it matches, as Windows programs expand them.
-struct HOST_ARGUMENTS {
-    int count;
-    const char* const* values;
+struct host_arguments {
+    std::vector<std::string> texts; // where the values live, when the host made them anew
+    std::vector<const char*> values;
 };
-HOST_ARGUMENTS HOST_READ_ARGUMENTS(int argc, char** argv);
+host_arguments host_read_arguments(int argc, char** argv);
 
-// The host's paths and names. A character that separates the parts of a
-// path: "/" on POSIX; "/", "\" and the ":" of a drive on Windows.
-bool HOST_PATH_SEPARATOR(char c);
 // The path of a name in a directory, as messages show it.
-std::string HOST_JOINED_PATH(const std::string& directory, const std::string& name);
-// A byte of a stored name that a file name of the host may hold: every byte
-// on POSIX; on Windows none of < > " | ? *. (No safe name holds a separator
-// or a control byte.)
-bool HOST_NAME_MAY_HOLD(uint8_t byte);
-// A name that the host takes for a device instead of a file: none on POSIX;
-// on Windows CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, in any case,
-// with or without an extension.
-bool HOST_RESERVED_NAME(std::string_view name);
+std::string host_joined_path(const std::string& directory, const std::string& name);
+// The rules of the host's file names for safe names: SQ_NAMES_POSIX, or
+// SQ_NAMES_WINDOWS (libsqdecode's sq_safe_name).
+int host_name_rules();
 
-// What the host said about its last failure, as a user reads it.
-std::string HOST_PROBLEM();
+// A failure of the host, as the system numbers it, and what it means as a
+// user reads it ("No such file or directory").
+struct host_failure {
+    uint32_t code = 0;
+};
+std::string host_problem(host_failure failure);
 
 // A file of the host that is open: an input, the temporary file, or a
-// standard stream.
-struct HOST_HANDLE {
+// standard stream; and the failure of its last operation that failed.
+struct host_file {
     intptr_t handle = -1;
+    host_failure failure;
+    bool directory = false; // an input that is a directory, which Windows opens but whose reads fail
 };
-extern const HOST_HANDLE HOST_STANDARD_OUTPUT;
-extern const HOST_HANDLE HOST_STANDARD_ERROR;
+host_file host_standard_output();
+host_file host_standard_error();
 
 // Opens a path for reading; "-" is standard input.
-bool HOST_OPEN_INPUT(const std::string& path, HOST_HANDLE& input);
+bool host_open_input(const std::string& path, host_file& input);
 // Reads at most `room` bytes: the number read, 0 at the end of the input, -1
 // on a failure.
-long HOST_READ(HOST_HANDLE& input, uint8_t* into, size_t room);
-void HOST_CLOSE_INPUT(HOST_HANDLE& input);
+long host_read(host_file& input, uint8_t* into, size_t room);
+void host_close_input(host_file& input);
 // Writes the `count` bytes, however many calls that takes: gives how many
 // were written, all of them unless a failure stopped the writing.
-size_t HOST_WRITE(const HOST_HANDLE& output, const void* bytes, size_t count);
+size_t host_write(host_file& output, const void* bytes, size_t count);
 // Writes text of the program (messages, the table of -l, the help): as
-// HOST_WRITE, except that a console of Windows is given it as characters,
+// host_write, except that a console of Windows is given it as characters,
 // so that the names in it show as they are.
-void HOST_WRITE_TEXT(const HOST_HANDLE& output, const std::string& text);
+void host_write_text(host_file& output, const std::string& text);
 
 // Which file a path names (for "-", standard input), following links.
-struct HOST_FILE_ID {
+struct host_file_id {
     uint64_t device = 0, number = 0;
-    bool operator==(const HOST_FILE_ID&) const = default;
+    bool operator==(const host_file_id&) const = default;
 };
-bool HOST_IDENTIFY_INPUT(const std::string& path, HOST_FILE_ID& id);
+bool host_identify_input(const std::string& path, host_file_id& id);
 
-// The output directory of the run: it must exist. Names below are names in
-// it, without a "/"; a symbolic link of such a name is never followed.
-bool HOST_OPEN_DIRECTORY(const std::string& path);
-void HOST_CLOSE_DIRECTORY();
+// The output directory of the run, held open while the run writes into it:
+// it must exist. Names below are names in it, without a "/"; a symbolic link
+// of such a name is never followed.
+struct host_directory {
+    intptr_t handle = -1;
+    std::string path;
+    host_failure failure;
+};
+bool host_open_directory(const std::string& path, host_directory& directory);
+void host_close_directory(host_directory& directory);
 // Anything of that name: a file, a directory, a link, even a broken one.
-bool HOST_NAME_TAKEN(const std::string& name);
+bool host_name_taken(const host_directory& directory, const std::string& name);
 // The file of that name itself, when it is one.
-bool HOST_IDENTIFY_NAME(const std::string& name, HOST_FILE_ID& id);
+bool host_identify_name(const host_directory& directory, const std::string& name, host_file_id& id);
 
-// From here until HOST_RELEASE_SIGNALS, a hang-up, interrupt, quit, broken
-// pipe or termination signal (on Windows: a console's Ctrl-C, Ctrl-Break or
-// close) first removes a named temporary file, then ends the process in its
-// default way; a signal that the run was started with ignored stays ignored.
-// A write past the file-size limit fails instead of ending the process.
-void HOST_GUARD_SIGNALS();
-void HOST_RELEASE_SIGNALS();
+// While the guard lives, a hang-up, interrupt, quit, broken pipe or
+// termination signal (on Windows: a console's Ctrl-C, Ctrl-Break or close)
+// first removes a named temporary file, then ends the process in its default
+// way; a signal that the run was started with ignored stays ignored. A write
+// past the file-size limit fails instead of ending the process. One guard at
+// a time: the signals' actions are the process's.
+class host_signal_guard {
+public:
+    host_signal_guard();
+    ~host_signal_guard();
+    host_signal_guard(const host_signal_guard&) = delete;
+    host_signal_guard& operator=(const host_signal_guard&) = delete;
 
-// The temporary file: one at a time, a new file in the output directory,
-// without a name where the file system allows, so that no name of it is ever
-// seen. Tests clear HOST_UNNAMED_TEMPORARIES to use the named temporary file
-// that other file systems get. (Windows has named ones only, each marked for
-// removal by the system until it is kept.)
-extern bool HOST_UNNAMED_TEMPORARIES;
-bool HOST_CREATE_TEMPORARY(HOST_HANDLE& file);
+private:
+    struct saved_actions;
+    std::unique_ptr<saved_actions> saved;
+};
+
+// The temporary file: one at a time for each record, a new file in the
+// output directory, without a name where the file system allows (and
+// `unnamed` allows it), so that no name of it is ever seen. Windows makes
+// named ones only, each marked for removal by the system until it is kept.
+// The record is made once and used for one file after another, whose
+// temporary names differ.
+struct host_temporary {
+    host_file file;
+    std::string name;            // its name of its own, when it has one
+    bool unnamed = false;        // POSIX: made without a name (O_TMPFILE), reached through descriptor_path
+    bool named = false;          // POSIX: it has the name, which goes unless the file is kept
+    std::string descriptor_path;
+    uint64_t name_state;         // the letters of the next name
+    host_temporary();
+};
+bool host_create_temporary(const host_directory& directory, host_temporary& temporary, bool unnamed);
 // The local date and time that the temporary file is to be dated with.
-struct HOST_DATE {
+struct host_date {
     int year, month, day, hour, minute, second;
 };
-bool HOST_DATE_TEMPORARY(const HOST_HANDLE& file, const HOST_DATE& date);
-enum class HOST_KEPT { KEPT, NAME_TAKEN, NOT_WRITTEN, FAILED };
+bool host_date_temporary(host_temporary& temporary, const host_date& date);
+enum class host_kept { kept, name_taken, not_written, failed };
 // Closes the temporary file and gives it its name; replaces a file of that
-// name only when `replace`, and never a directory. NOT_WRITTEN: the close
+// name only when `replace`, and never a directory. not_written: the close
 // failed, so not every byte may have reached the disk.
-HOST_KEPT HOST_KEEP_TEMPORARY(HOST_HANDLE& file, const std::string& name, bool replace);
+host_kept host_keep_temporary(const host_directory& directory, host_temporary& temporary, const std::string& name,
+                              bool replace);
 // Closes the temporary file if it is still open and removes it.
-void HOST_DISCARD_TEMPORARY(HOST_HANDLE& file);
+void host_discard_temporary(const host_directory& directory, host_temporary& temporary);

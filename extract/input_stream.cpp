@@ -5,55 +5,34 @@
 #include <cstring>
 
 #include "extract/file_problem.h"
-#include "extract/host_files.h"
 
-size_t INPUT_READ_SIZE = INPUT_CAPACITY;
+input_stream::input_stream(size_t read_size)
+    : buffer_(std::make_unique_for_overwrite<uint8_t[]>(capacity)), read_size_(read_size) {}
 
-namespace {
-
-uint8_t BUFFER[INPUT_CAPACITY];
-size_t NEXT = 0; // the next byte to take
-size_t END = 0;  // behind the last byte read
-bool ENDED = false;
-HOST_HANDLE INPUT;
-
-} // namespace
-
-void OPEN_INPUT(const std::string& path) {
-    NEXT = END = 0;
-    ENDED = false;
-    if (!HOST_OPEN_INPUT(path, INPUT)) throw FILE_PROBLEM{"cannot open: " + HOST_PROBLEM()};
+void input_stream::open(const std::string& path) {
+    next_ = end_ = 0;
+    ended_ = false;
+    if (!host_open_input(path, file_)) throw file_problem{"cannot open: " + host_problem(file_.failure)};
 }
 
-void CLOSE_INPUT() { HOST_CLOSE_INPUT(INPUT); }
+void input_stream::close() { host_close_input(file_); }
 
-uint8_t INPUT_BYTE() {
-    if (NEXT == END && !READ_MORE_INPUT()) throw INPUT_ENDED{};
-    return BUFFER[NEXT++];
-}
-
-const uint8_t* INPUT_AT() { return BUFFER + NEXT; }
-
-size_t INPUT_LEFT() { return END - NEXT; }
-
-void TAKE_INPUT(size_t count) { NEXT += count; }
-
-bool READ_MORE_INPUT() {
-    if (ENDED) return false;
-    std::memmove(BUFFER, BUFFER + NEXT, END - NEXT);
-    END -= NEXT;
-    NEXT = 0;
-    size_t room = INPUT_CAPACITY - END < INPUT_READ_SIZE ? INPUT_CAPACITY - END : INPUT_READ_SIZE;
+bool input_stream::read_more() {
+    if (ended_) return false;
+    std::memmove(buffer_.get(), at(), left());
+    end_ -= next_;
+    next_ = 0;
+    size_t room = capacity - end_ < read_size_ ? capacity - end_ : read_size_;
     if (room == 0) return true;
-    long got = HOST_READ(INPUT, BUFFER + END, room);
-    if (got < 0) throw FILE_PROBLEM{"cannot read: " + HOST_PROBLEM()};
-    END += size_t(got);
-    ENDED = got == 0;
-    return !ENDED;
+    long got = host_read(file_, buffer_.get() + end_, room);
+    if (got < 0) throw file_problem{"cannot read: " + host_problem(file_.failure)};
+    end_ += size_t(got);
+    ended_ = got == 0;
+    return !ended_;
 }
 
-size_t INPUT_AHEAD(size_t count) {
-    while (INPUT_LEFT() < count && READ_MORE_INPUT()) {
+size_t input_stream::ahead(size_t count) {
+    while (left() < count && read_more()) {
     }
-    return INPUT_LEFT() < count ? INPUT_LEFT() : count;
+    return left() < count ? left() : count;
 }

@@ -1,32 +1,42 @@
 // The input of the file being restored, read into one buffer in large
-// pieces. The tree reader and the plain walk take its bytes one at a time
-// through INPUT_BYTE, which the run makes READ_INPUT_BYTE; the table decoder
-// takes them as the span of the bytes read and not yet taken.
+// pieces; the decoder takes the bytes read as they come, and the date stamp
+// after the end code is read ahead.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-constexpr size_t INPUT_CAPACITY = 128 * 1024;
-// The most bytes that one read asks the host for: the whole free room of the
-// buffer; tests make it small, so that the bytes arrive in many pieces.
-extern size_t INPUT_READ_SIZE;
+#include "extract/host_files.h"
 
-// Thrown by INPUT_BYTE when the input has no byte left.
-struct INPUT_ENDED {};
+class input_stream {
+public:
+    static constexpr size_t capacity = 128 * 1024;
 
-// Opens the input ("-": standard input) with an empty buffer; a failure is
-// thrown as a FILE_PROBLEM, as is a failure to read later.
-void OPEN_INPUT(const std::string& path);
-void CLOSE_INPUT();
+    // `read_size`: the most bytes that one read asks the host for; reads
+    // also ask for no more than the buffer's free room.
+    explicit input_stream(size_t read_size);
 
-uint8_t INPUT_BYTE();
-const uint8_t* INPUT_AT(); // the first byte read and not taken
-size_t INPUT_LEFT();       // the bytes read and not taken
-void TAKE_INPUT(size_t count);
-// Moves the bytes not taken to the front of the buffer and reads more behind
-// them; false when the input has ended and nothing more can come.
-bool READ_MORE_INPUT();
-// Reads until `count` bytes not taken are at hand, or the input ends: gives
-// how many are at hand, at most `count`.
-size_t INPUT_AHEAD(size_t count);
+    // Opens the input ("-": standard input) with an empty buffer; a failure
+    // is thrown as a file_problem, as is a failure to read later.
+    void open(const std::string& path);
+    void close();
+
+    const uint8_t* at() const { return buffer_.get() + next_; } // the first byte read and not taken
+    size_t left() const { return end_ - next_; }                // the bytes read and not taken
+    void take(size_t count) { next_ += count; }
+    // Moves the bytes not taken to the front of the buffer and reads more
+    // behind them; false when the input has ended and nothing more can come.
+    bool read_more();
+    // Reads until `count` bytes not taken are at hand, or the input ends:
+    // gives how many are at hand, at most `count`.
+    size_t ahead(size_t count);
+
+private:
+    std::unique_ptr<uint8_t[]> buffer_;
+    size_t read_size_;
+    size_t next_ = 0; // the next byte to take
+    size_t end_ = 0;  // behind the last byte read
+    bool ended_ = false;
+    host_file file_;
+};

@@ -5,6 +5,6 @@
 #include "extract/run.h"
 
 int main(int argc, char** argv) {
-    HOST_ARGUMENTS arguments = HOST_READ_ARGUMENTS(argc, argv);
-    return SQEXTRACT(arguments.count, arguments.values);
+    host_arguments arguments = host_read_arguments(argc, argv);
+    return run_sqextract(int(arguments.values.size()), arguments.values.data());
 }

@@ -11,96 +11,65 @@
 
 namespace {
 
-constexpr uint8_t TEXT_END = 0x1A;
-constexpr size_t FIRST = 1;
-
-uint8_t BUFFER[FIRST + OUTPUT_CAPACITY];
-size_t USED = FIRST;
-const HOST_HANDLE* OUTPUT = nullptr;
-std::string SHOWN;
-bool TEXT = false;
-bool TEXT_ENDED = false;
-bool RETURN_HELD = false;
-bool WRITE_FAILED = false;
-uint16_t CHECKSUM = 0;
-uint64_t LENGTH = 0;
-
-void SUM(const uint8_t* bytes, size_t count) {
-    uint32_t sum = 0;
-    for (size_t i = 0; i < count; ++i) sum += bytes[i];
-    CHECKSUM = uint16_t(CHECKSUM + sum);
-}
-
-// Cleans the bytes from `from` to USED as text; gives where the clean bytes
-// end. A last CR is held back for the next flush.
-size_t CLEAN_TEXT(size_t from) {
-    if (TEXT_ENDED) return from;
-    size_t end = USED, kept = from;
-    if (const void* mark = std::memchr(BUFFER + from, TEXT_END, end - from)) {
-        end = size_t(static_cast<const uint8_t*>(mark) - BUFFER);
-        TEXT_ENDED = true;
-    }
-    for (size_t at = from; at < end; ++at) {
-        uint8_t byte = BUFFER[at];
-        if (byte == '\n' && kept > from && BUFFER[kept - 1] == '\r') BUFFER[kept - 1] = '\n';
-        else BUFFER[kept++] = byte;
-    }
-    RETURN_HELD = !TEXT_ENDED && kept > from && BUFFER[kept - 1] == '\r';
-    return RETURN_HELD ? kept - 1 : kept;
-}
-
-// Counts what reached the output, or all when there is none.
-void WRITE(size_t from, size_t to) {
-    if (!OUTPUT) LENGTH += to - from;
-    if (!OUTPUT || WRITE_FAILED || to == from) return;
-    size_t written = HOST_WRITE(*OUTPUT, BUFFER + from, to - from);
-    LENGTH += written;
-    if (written == to - from) return;
-    WRITE_FAILED = true;
-    throw FILE_PROBLEM{"cannot write " + SHOWN + ": " + HOST_PROBLEM()};
-}
+constexpr uint8_t text_end = 0x1A;
 
 } // namespace
 
-void START_OUTPUT(const HOST_HANDLE* output, const std::string& shown, bool text) {
-    USED = FIRST;
-    OUTPUT = output;
-    SHOWN = shown;
-    TEXT = text;
-    TEXT_ENDED = RETURN_HELD = WRITE_FAILED = false;
-    CHECKSUM = 0;
-    LENGTH = 0;
+restored_output::restored_output() : buffer_(std::make_unique_for_overwrite<uint8_t[]>(first + capacity)) {}
+
+void restored_output::start(host_file* to, const std::string& shown, bool text) {
+    used_ = first;
+    to_ = to;
+    shown_ = shown;
+    text_ = text;
+    text_ended_ = return_held_ = write_failed_ = false;
+    length_ = 0;
 }
 
-uint8_t* OUTPUT_AT() { return BUFFER + USED; }
-
-size_t OUTPUT_ROOM() { return sizeof BUFFER - USED; }
-
-void OUTPUT_PLACED(size_t count) { USED += count; }
-
-void PUT_OUTPUT(uint8_t byte) { BUFFER[USED++] = byte; }
-
-void DROP_LAST_OUTPUT() { --USED; }
-
-void FLUSH_OUTPUT() {
-    SUM(BUFFER + FIRST, USED - FIRST);
-    size_t from = FIRST, to = USED;
-    if (TEXT) {
-        if (RETURN_HELD) BUFFER[--from] = '\r';
-        to = CLEAN_TEXT(from);
+// Cleans the bytes from `from` to used_ as text; gives where the clean bytes
+// end. A last CR is held back for the next flush.
+size_t restored_output::clean_text(size_t from) {
+    if (text_ended_) return from;
+    uint8_t* bytes = buffer_.get();
+    size_t end = used_, kept = from;
+    if (const void* mark = std::memchr(bytes + from, text_end, end - from)) {
+        end = size_t(static_cast<const uint8_t*>(mark) - bytes);
+        text_ended_ = true;
     }
-    USED = FIRST;
-    WRITE(from, to);
+    for (size_t at = from; at < end; ++at) {
+        uint8_t byte = bytes[at];
+        if (byte == '\n' && kept > from && bytes[kept - 1] == '\r') bytes[kept - 1] = '\n';
+        else bytes[kept++] = byte;
+    }
+    return_held_ = !text_ended_ && kept > from && bytes[kept - 1] == '\r';
+    return return_held_ ? kept - 1 : kept;
 }
 
-void FINISH_OUTPUT() {
-    FLUSH_OUTPUT();
-    if (!RETURN_HELD) return;
-    RETURN_HELD = false;
-    BUFFER[0] = '\r';
-    WRITE(0, 1);
+// Counts what reached the output, or all when there is none.
+void restored_output::write(size_t from, size_t to) {
+    if (!to_) length_ += to - from;
+    if (!to_ || write_failed_ || to == from) return;
+    size_t written = host_write(*to_, buffer_.get() + from, to - from);
+    length_ += written;
+    if (written == to - from) return;
+    write_failed_ = true;
+    throw file_problem{"cannot write " + shown_ + ": " + host_problem(to_->failure)};
 }
 
-uint16_t OUTPUT_CHECKSUM() { return CHECKSUM; }
+void restored_output::flush() {
+    size_t from = first, to = used_;
+    if (text_) {
+        if (return_held_) buffer_[--from] = '\r';
+        to = clean_text(from);
+    }
+    used_ = first;
+    write(from, to);
+}
 
-uint64_t OUTPUT_LENGTH() { return LENGTH; }
+void restored_output::finish() {
+    flush();
+    if (!return_held_) return;
+    return_held_ = false;
+    buffer_[0] = '\r';
+    write(0, 1);
+}

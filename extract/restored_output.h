@@ -1,34 +1,53 @@
 // The restored bytes of the file being restored, gathered in one buffer into
-// which the decoder puts them. As they leave it they are summed for the
-// checksum, cleaned up as text when asked (the data end at the first byte
-// 0x1A, and CR LF becomes LF), and written to the output, or only counted
-// when there is none (testing and listing).
+// which the decoder puts them. As they leave it they are cleaned up as text
+// when asked (the data end at the first byte 0x1A, and CR LF becomes LF),
+// and written to the output, or only counted when there is none (testing
+// and listing). Their checksum is the decoder's.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "extract/host_files.h"
 
-constexpr size_t OUTPUT_CAPACITY = 128 * 1024;
+class restored_output {
+public:
+    static constexpr size_t capacity = 128 * 1024;
 
-// Starts the output of a file: `output` null for none; `shown` names it in
-// messages.
-void START_OUTPUT(const HOST_HANDLE* output, const std::string& shown, bool text);
+    restored_output();
 
-uint8_t* OUTPUT_AT(); // where the next restored byte goes
-size_t OUTPUT_ROOM();
-void OUTPUT_PLACED(size_t count);
-void PUT_OUTPUT(uint8_t byte);
-// Takes back the last byte put, which is still in the buffer.
-void DROP_LAST_OUTPUT();
+    // Starts the output of a file: `to` null for none; `shown` names it in
+    // messages.
+    void start(host_file* to, const std::string& shown, bool text);
 
-// Sums, cleans and writes what the buffer holds; a write that fails is thrown
-// as a FILE_PROBLEM, and after it nothing more is written.
-void FLUSH_OUTPUT();
-// The last flush of the file, with the carriage return that text clean-up
-// may still hold back.
-void FINISH_OUTPUT();
+    uint8_t* at() { return buffer_.get() + used_; } // where the next restored byte goes
+    size_t room() const { return first + capacity - used_; }
+    void placed(size_t count) { used_ += count; }
 
-uint16_t OUTPUT_CHECKSUM(); // of every byte put, before text clean-up
-uint64_t OUTPUT_LENGTH();   // of the bytes that went out, after it
+    // Cleans and writes what the buffer holds; a write that fails is thrown
+    // as a file_problem, and after it nothing more is written.
+    void flush();
+    // The last flush of the file, with the carriage return that text
+    // clean-up may still hold back.
+    void finish();
+
+    uint64_t length() const { return length_; } // of the bytes that went out, after text clean-up
+
+private:
+    // The buffer's first byte is kept free for a carriage return held back.
+    static constexpr size_t first = 1;
+
+    size_t clean_text(size_t from);
+    void write(size_t from, size_t to);
+
+    std::unique_ptr<uint8_t[]> buffer_;
+    size_t used_ = first;
+    host_file* to_ = nullptr;
+    std::string shown_;
+    bool text_ = false;
+    bool text_ended_ = false;
+    bool return_held_ = false;
+    bool write_failed_ = false;
+    uint64_t length_ = 0;
+};

@@ -3,5 +3,8 @@
 // error (a usage error too), 2 when the only problems were warnings.
 #pragma once
 
-// The arguments after the program's name; gives the exit status.
-int SQEXTRACT(int count, const char* const* arguments);
+#include "extract/settings.h"
+
+// The arguments after the program's name, and how the run goes about its
+// work; gives the exit status.
+int run_sqextract(int count, const char* const* arguments, const run_tuning& tuning = {});

@@ -13,9 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "extract/file_driver.h"
-#include "extract/host_files.h"
-#include "extract/input_stream.h"
+#include "extract/settings.h"
 #include "tests/support/in_process.h"
 #include "tests/support/in_process_extract.h"
 #include "tests/support/in_process_restore.h"
@@ -30,11 +28,12 @@ bool STORED_NAME_FITS(const uint8_t* data, size_t size) {
     return end && static_cast<const uint8_t*>(end) - (data + 4) < 250;
 }
 
-void CHOOSE_HOW_IT_ARRIVES(uint8_t choice) {
-    static const TABLE_POLICY program_policy = TABLE_TAKES_OVER;
-    static const size_t read_sizes[] = {INPUT_CAPACITY, 1, 2, 7, 64, 1000};
-    TABLE_TAKES_OVER = choice & 0x80 ? TABLE_POLICY{0, 0} : program_policy;
-    INPUT_READ_SIZE = read_sizes[(choice & 0x7F) % 6];
+run_tuning HOW_IT_ARRIVES(uint8_t choice) {
+    static const size_t read_sizes[] = {SIZE_MAX, 1, 2, 7, 64, 1000};
+    run_tuning tuning;
+    if (choice & 0x80) tuning.decoder.table_at_once_bytes = tuning.decoder.table_after_bytes = 0;
+    tuning.read_size = read_sizes[(choice & 0x7F) % 6];
+    return tuning;
 }
 
 } // namespace
@@ -47,14 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RESTORE_OUTCOME sqrestore = RESTORE_IN_PROCESS(directory.path, input);
     EXPECTED_EXTRACT expected = EXPECTED_FROM_SQRESTORE(input, sqrestore, REFERENCE_RESTORE(input).end_as_count);
     directory.PUT("A.SQ", input);
-    CHOOSE_HOW_IT_ARRIVES(size > 3 ? data[3] : 0);
+    run_tuning tuning = HOW_IT_ARRIVES(size > 3 ? data[3] : 0);
     std::string differences;
     {
         CURRENT_DIRECTORY inside(directory.path);
-        differences = DIFFERENCES_ON_STANDARD_OUTPUT({}, "", expected);
+        differences = DIFFERENCES_ON_STANDARD_OUTPUT({}, "", expected, tuning);
         uint8_t choice = size > 2 ? data[2] : 0;
-        HOST_UNNAMED_TEMPORARIES = !(choice & 4);
-        if (STORED_NAME_FITS(data, size)) differences += DIFFERENCES_INTO_A_DIRECTORY(expected, choice & 2, choice & 1);
+        tuning.unnamed_temporaries = !(choice & 4);
+        if (STORED_NAME_FITS(data, size))
+            differences += DIFFERENCES_INTO_A_DIRECTORY(expected, choice & 2, choice & 1, tuning);
     }
     if (!differences.empty()) {
         std::fprintf(stderr, "sqextract differs from what sqrestore calls for: status %d, %zu bytes, %s\n%s",

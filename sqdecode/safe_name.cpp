@@ -47,22 +47,23 @@ bool ends_in_sq(std::string_view name) {
     return end[0] == '.' && (end[1] | 0x20) == 's' && (end[2] | 0x20) == 'q';
 }
 
-// The fallback name of a path into `made`, cut to its room: the path's last
-// part without control bytes, less a final ".sq", else followed by ".out".
+// The fallback name of a path into `made`, at most `room` bytes: the path's
+// last part without control bytes, as far as it leaves room for ".out", less
+// a final ".sq", else followed by ".out".
 size_t name_from_path(std::string_view path, int rules, char* made, size_t room) {
+    constexpr std::string_view out_ending = ".out";
     while (path.size() > 1 && path_separator(path.back(), rules)) path.remove_suffix(1);
     size_t last = path.size();
     while (last > 0 && !path_separator(path[last - 1], rules)) --last;
     size_t length = 0;
     for (char c : path.substr(last))
-        if (!control(uint8_t(c)) && length < room) made[length++] = c;
+        if (!control(uint8_t(c)) && length + out_ending.size() < room) made[length++] = c;
     std::string_view kept(made, length);
     if (ends_in_sq(kept)) {
         std::string_view base = kept.substr(0, kept.size() - 3);
         if (!base.empty() && base != "." && base != "..") return base.size();
     }
-    for (char c : std::string_view(".out"))
-        if (length < room) made[length++] = c;
+    for (char c : out_ending) made[length++] = c;
     return length;
 }
 
@@ -118,7 +119,7 @@ size_t finish_safe_name(const name_part& part, const char* fallback_path, int ru
         return write_name(whole, rules, out, out_size);
     }
     if (!fallback_path) return write_name({}, rules, out, out_size);
-    char made[name_part_most + 8];
+    char made[name_part_most]; // no longer than the longest part of a stored name, so the name fits SQ_SAFE_NAME_MAX
     return write_name({made, name_from_path(fallback_path, rules, made, sizeof made)}, rules, out, out_size);
 }
 

@@ -10,6 +10,8 @@
 // error never writes its messages into a file.
 #include "extract/host_files.h"
 
+#include <sqdecode.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -19,38 +21,34 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-const HOST_HANDLE HOST_STANDARD_OUTPUT{STDOUT_FILENO};
-const HOST_HANDLE HOST_STANDARD_ERROR{STDERR_FILENO};
-bool HOST_UNNAMED_TEMPORARIES = true;
-
 namespace {
 
-int LAST_ERROR = 0;
-int DIRECTORY = -1;
+constexpr char temporary_prefix[] = ".sqextract-";
+constexpr size_t prefix_length = sizeof temporary_prefix - 1;
+constexpr size_t letters = 6;
 
-// Read by the signal handler: the temporary file's name in DIRECTORY, and
-// whether it exists.
-constexpr char TEMPORARY_PREFIX[] = ".sqextract-";
-constexpr size_t PREFIX_LENGTH = sizeof TEMPORARY_PREFIX - 1;
-constexpr size_t LETTERS = 6;
-char TEMPORARY_NAME[PREFIX_LENGTH + LETTERS + 1];
-volatile sig_atomic_t TEMPORARY_EXISTS = 0;
-// The temporary file has no name (O_TMPFILE); it is reached through this path.
-bool UNNAMED = false;
-char DESCRIPTOR_PATH[32];
+// What the signal handler removes: the named temporary file that exists, by
+// its directory and its name. A handler is given no record of the run, so
+// this is the one state of the host outside its callers' records, and there
+// is one for the process; it changes only while the guarded signals wait.
+struct removed_by_signal {
+    int directory;
+    char name[prefix_length + letters + 1];
+    volatile sig_atomic_t exists;
+};
+removed_by_signal at_signal = {-1, {}, 0};
 
-constexpr int GUARDED_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM};
-constexpr int GUARDED_COUNT = sizeof GUARDED_SIGNALS / sizeof GUARDED_SIGNALS[0];
-struct sigaction SAVED_ACTIONS[GUARDED_COUNT];
-struct sigaction SAVED_FILE_SIZE_ACTION;
-bool GUARDED = false;
+constexpr int guarded_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM};
+constexpr int guarded_count = sizeof guarded_signals / sizeof guarded_signals[0];
 
-bool FAILED() {
-    LAST_ERROR = errno;
+bool failed(host_failure& failure) {
+    failure.code = uint32_t(errno);
     return false;
 }
 
-int ABOVE_STANDARD_DESCRIPTORS(int descriptor) {
+int descriptor_of(intptr_t handle) { return int(handle); }
+
+int above_standard_descriptors(int descriptor) {
     if (descriptor < 0 || descriptor > STDERR_FILENO) return descriptor;
     int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     int saved = errno;
@@ -59,161 +57,170 @@ int ABOVE_STANDARD_DESCRIPTORS(int descriptor) {
     return moved;
 }
 
-void REMOVE_TEMPORARY_AND_END(int signal_number) {
-    if (TEMPORARY_EXISTS) unlinkat(DIRECTORY, TEMPORARY_NAME, 0);
+void remove_temporary_and_end(int signal_number) {
+    if (at_signal.exists) unlinkat(at_signal.directory, at_signal.name, 0);
     signal(signal_number, SIG_DFL);
     raise(signal_number);
 }
 
 // The guarded signals wait while the temporary file is made or named, so that
 // the handler always knows whether it exists.
-struct SIGNALS_HELD {
+struct signals_held {
     sigset_t before;
-    SIGNALS_HELD() {
+    signals_held() {
         sigset_t held;
         sigemptyset(&held);
-        for (int signal_number : GUARDED_SIGNALS) sigaddset(&held, signal_number);
+        for (int signal_number : guarded_signals) sigaddset(&held, signal_number);
         sigprocmask(SIG_BLOCK, &held, &before);
     }
-    ~SIGNALS_HELD() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+    ~signals_held() { sigprocmask(SIG_SETMASK, &before, nullptr); }
 };
 
-// Six letters that differ from run to run and from file to file.
-void NEW_TEMPORARY_NAME() {
-    static uint64_t state = uint64_t(getpid()) << 32 ^ uint64_t(time(nullptr));
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    std::memcpy(TEMPORARY_NAME, TEMPORARY_PREFIX, PREFIX_LENGTH);
-    uint64_t letters = state >> 16;
-    for (size_t i = 0; i < LETTERS; ++i, letters /= 26) TEMPORARY_NAME[PREFIX_LENGTH + i] = char('a' + letters % 26);
-    TEMPORARY_NAME[PREFIX_LENGTH + LETTERS] = 0;
+// The temporary file has a name of its own, which the handler is to remove,
+// or no longer has one.
+void set_named(const host_directory& directory, host_temporary& temporary, bool named) {
+    temporary.named = named;
+    at_signal.exists = 0;
+    if (!named) return;
+    at_signal.directory = descriptor_of(directory.handle);
+    std::memcpy(at_signal.name, temporary.name.c_str(), temporary.name.size() + 1);
+    at_signal.exists = 1;
 }
 
-bool IDENTIFY(int result, const struct stat& facts, HOST_FILE_ID& id) {
-    if (result != 0) return FAILED();
+// Six letters that differ from run to run and from file to file.
+void new_temporary_name(host_temporary& temporary) {
+    temporary.name_state = temporary.name_state * 6364136223846793005u + 1442695040888963407u;
+    temporary.name = temporary_prefix;
+    uint64_t letters_left = temporary.name_state >> 16;
+    for (size_t i = 0; i < letters; ++i, letters_left /= 26) temporary.name += char('a' + letters_left % 26);
+}
+
+bool identify(int result, const struct stat& facts, host_file_id& id) {
+    if (result != 0) return false;
     id = {uint64_t(facts.st_dev), uint64_t(facts.st_ino)};
     return true;
 }
 
 // Where the file system has no rename that refuses to replace: a hard link,
 // which refuses as well, then the temporary name goes.
-int LINK_IN_PLACE(const char* name) {
-    if (linkat(DIRECTORY, TEMPORARY_NAME, DIRECTORY, name, 0) != 0) return -1;
-    unlinkat(DIRECTORY, TEMPORARY_NAME, 0);
+int link_in_place(int directory, const char* from, const char* name) {
+    if (linkat(directory, from, directory, name, 0) != 0) return -1;
+    unlinkat(directory, from, 0);
     return 0;
 }
 
-int RENAME_ONTO(const char* name, bool replace) {
-    if (replace) return renameat(DIRECTORY, TEMPORARY_NAME, DIRECTORY, name);
-    int result = renameat2(DIRECTORY, TEMPORARY_NAME, DIRECTORY, name, RENAME_NOREPLACE);
-    return result != 0 && (errno == EINVAL || errno == ENOSYS) ? LINK_IN_PLACE(name) : result;
+int rename_onto(int directory, const char* from, const char* name, bool replace) {
+    if (replace) return renameat(directory, from, directory, name);
+    int result = renameat2(directory, from, directory, name, RENAME_NOREPLACE);
+    return result != 0 && (errno == EINVAL || errno == ENOSYS) ? link_in_place(directory, from, name) : result;
 }
 
-bool CLOSE(HOST_HANDLE& file) {
-    int result = close(int(file.handle));
+bool close_file(host_file& file) {
+    int result = close(descriptor_of(file.handle));
     file.handle = -1;
-    return result == 0 || FAILED();
+    return result == 0 || failed(file.failure);
 }
 
 // An unnamed file in the directory, taken only when /proc/self/fd can give it
 // a name later.
-bool CREATE_UNNAMED(HOST_HANDLE& file) {
-    int descriptor = ABOVE_STANDARD_DESCRIPTORS(openat(DIRECTORY, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
+bool create_unnamed(int directory, host_temporary& temporary) {
+    int descriptor = above_standard_descriptors(openat(directory, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
     if (descriptor < 0) return false;
-    std::snprintf(DESCRIPTOR_PATH, sizeof DESCRIPTOR_PATH, "/proc/self/fd/%d", descriptor);
+    temporary.descriptor_path = "/proc/self/fd/" + std::to_string(descriptor);
     struct stat facts;
-    if (stat(DESCRIPTOR_PATH, &facts) != 0) {
+    if (stat(temporary.descriptor_path.c_str(), &facts) != 0) {
         close(descriptor);
         return false;
     }
-    file.handle = descriptor;
-    UNNAMED = true;
+    temporary.file.handle = descriptor;
+    temporary.unnamed = true;
     return true;
 }
 
-bool CREATE_NAMED(HOST_HANDLE& file) {
-    UNNAMED = false;
+bool create_named(const host_directory& directory, host_temporary& temporary) {
+    temporary.unnamed = false;
+    host_failure& failure = temporary.file.failure;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        NEW_TEMPORARY_NAME();
-        int descriptor = openat(DIRECTORY, TEMPORARY_NAME,
+        new_temporary_name(temporary);
+        int descriptor = openat(descriptor_of(directory.handle), temporary.name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
         if (descriptor < 0 && errno == EEXIST) continue;
-        file.handle = ABOVE_STANDARD_DESCRIPTORS(descriptor);
-        if (file.handle >= 0) {
-            TEMPORARY_EXISTS = 1;
+        temporary.file.handle = above_standard_descriptors(descriptor);
+        if (temporary.file.handle >= 0) {
+            set_named(directory, temporary, true);
             return true;
         }
         int saved = errno;
-        if (descriptor >= 0) unlinkat(DIRECTORY, TEMPORARY_NAME, 0);
+        if (descriptor >= 0) unlinkat(descriptor_of(directory.handle), temporary.name.c_str(), 0);
         errno = saved;
-        return FAILED();
+        return failed(failure);
     }
-    return FAILED();
+    return failed(failure);
 }
 
 // An unnamed file that is to replace a name gets a temporary name first, so
 // that a rename can replace the name at once.
-bool NAME_UNNAMED() {
+bool name_unnamed(const host_directory& directory, host_temporary& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        NEW_TEMPORARY_NAME();
-        if (linkat(AT_FDCWD, DESCRIPTOR_PATH, DIRECTORY, TEMPORARY_NAME, AT_SYMLINK_FOLLOW) == 0) {
-            TEMPORARY_EXISTS = 1;
+        new_temporary_name(temporary);
+        if (linkat(AT_FDCWD, temporary.descriptor_path.c_str(), descriptor_of(directory.handle),
+                   temporary.name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            set_named(directory, temporary, true);
             return true;
         }
-        if (errno != EEXIST) return FAILED();
+        if (errno != EEXIST) return failed(temporary.file.failure);
     }
-    return FAILED();
+    return failed(temporary.file.failure);
 }
 
 } // namespace
 
-HOST_ARGUMENTS HOST_READ_ARGUMENTS(int argc, char** argv) { return {argc - 1, argv + 1}; }
+host_arguments host_read_arguments(int argc, char** argv) { return {{}, {argv + 1, argv + argc}}; }
 
-bool HOST_PATH_SEPARATOR(char c) { return c == '/'; }
-
-std::string HOST_JOINED_PATH(const std::string& directory, const std::string& name) {
+std::string host_joined_path(const std::string& directory, const std::string& name) {
     return directory + (!directory.empty() && directory.back() == '/' ? "" : "/") + name;
 }
 
-bool HOST_NAME_MAY_HOLD(uint8_t) { return true; }
+int host_name_rules() { return SQ_NAMES_POSIX; }
 
-bool HOST_RESERVED_NAME(std::string_view) { return false; }
+std::string host_problem(host_failure failure) { return std::strerror(int(failure.code)); }
 
-std::string HOST_PROBLEM() { return std::strerror(LAST_ERROR); }
+host_file host_standard_output() { return host_file{STDOUT_FILENO, {}}; }
 
-bool HOST_OPEN_INPUT(const std::string& path, HOST_HANDLE& input) {
+host_file host_standard_error() { return host_file{STDERR_FILENO, {}}; }
+
+bool host_open_input(const std::string& path, host_file& input) {
     if (path == "-") {
         input.handle = STDIN_FILENO;
         return true;
     }
-    input.handle = ABOVE_STANDARD_DESCRIPTORS(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    return input.handle >= 0 || FAILED();
+    input.handle = above_standard_descriptors(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    return input.handle >= 0 || failed(input.failure);
 }
 
-long HOST_READ(HOST_HANDLE& input, uint8_t* into, size_t room) {
+long host_read(host_file& input, uint8_t* into, size_t room) {
     ssize_t n;
-    while ((n = read(int(input.handle), into, room)) < 0 && errno == EINTR) {
+    while ((n = read(descriptor_of(input.handle), into, room)) < 0 && errno == EINTR) {
     }
-    if (n < 0) FAILED();
+    if (n < 0) failed(input.failure);
     return long(n);
 }
 
-void HOST_WRITE_TEXT(const HOST_HANDLE& output, const std::string& text) {
-    HOST_WRITE(output, text.data(), text.size());
-}
+void host_write_text(host_file& output, const std::string& text) { host_write(output, text.data(), text.size()); }
 
-void HOST_CLOSE_INPUT(HOST_HANDLE& input) {
-    if (input.handle > STDERR_FILENO) close(int(input.handle));
+void host_close_input(host_file& input) {
+    if (input.handle > STDERR_FILENO) close(descriptor_of(input.handle));
     input.handle = -1;
 }
 
-size_t HOST_WRITE(const HOST_HANDLE& output, const void* bytes, size_t count) {
+size_t host_write(host_file& output, const void* bytes, size_t count) {
     const char* from = static_cast<const char*>(bytes);
     size_t written = 0;
     while (written < count) {
-        ssize_t n = write(int(output.handle), from + written, count - written);
+        ssize_t n = write(descriptor_of(output.handle), from + written, count - written);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            FAILED();
+            failed(output.failure);
             break;
         }
         written += size_t(n);
@@ -221,56 +228,62 @@ size_t HOST_WRITE(const HOST_HANDLE& output, const void* bytes, size_t count) {
     return written;
 }
 
-bool HOST_IDENTIFY_INPUT(const std::string& path, HOST_FILE_ID& id) {
+bool host_identify_input(const std::string& path, host_file_id& id) {
     struct stat facts;
-    return IDENTIFY(path == "-" ? fstat(STDIN_FILENO, &facts) : stat(path.c_str(), &facts), facts, id);
+    return identify(path == "-" ? fstat(STDIN_FILENO, &facts) : stat(path.c_str(), &facts), facts, id);
 }
 
-bool HOST_OPEN_DIRECTORY(const std::string& path) {
-    DIRECTORY = ABOVE_STANDARD_DESCRIPTORS(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return DIRECTORY >= 0 || FAILED();
+bool host_open_directory(const std::string& path, host_directory& directory) {
+    directory.path = path;
+    directory.handle = above_standard_descriptors(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return directory.handle >= 0 || failed(directory.failure);
 }
 
-void HOST_CLOSE_DIRECTORY() {
-    if (DIRECTORY >= 0) close(DIRECTORY);
-    DIRECTORY = -1;
+void host_close_directory(host_directory& directory) {
+    if (directory.handle >= 0) close(descriptor_of(directory.handle));
+    directory.handle = -1;
 }
 
-bool HOST_NAME_TAKEN(const std::string& name) {
+bool host_name_taken(const host_directory& directory, const std::string& name) {
     struct stat facts;
-    return fstatat(DIRECTORY, name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0;
+    return fstatat(descriptor_of(directory.handle), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool HOST_IDENTIFY_NAME(const std::string& name, HOST_FILE_ID& id) {
+bool host_identify_name(const host_directory& directory, const std::string& name, host_file_id& id) {
     struct stat facts;
-    return IDENTIFY(fstatat(DIRECTORY, name.c_str(), &facts, AT_SYMLINK_NOFOLLOW), facts, id);
+    return identify(fstatat(descriptor_of(directory.handle), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW), facts, id);
 }
 
-void HOST_GUARD_SIGNALS() {
+struct host_signal_guard::saved_actions {
+    struct sigaction guarded[guarded_count];
+    struct sigaction file_size;
+};
+
+host_signal_guard::host_signal_guard() : saved(std::make_unique<saved_actions>()) {
     struct sigaction guard = {}, ignore = {};
-    guard.sa_handler = REMOVE_TEMPORARY_AND_END;
+    guard.sa_handler = remove_temporary_and_end;
     ignore.sa_handler = SIG_IGN;
-    for (int i = 0; i < GUARDED_COUNT; ++i) {
-        sigaction(GUARDED_SIGNALS[i], nullptr, &SAVED_ACTIONS[i]);
-        if (SAVED_ACTIONS[i].sa_handler != SIG_IGN) sigaction(GUARDED_SIGNALS[i], &guard, nullptr);
+    for (int i = 0; i < guarded_count; ++i) {
+        sigaction(guarded_signals[i], nullptr, &saved->guarded[i]);
+        if (saved->guarded[i].sa_handler != SIG_IGN) sigaction(guarded_signals[i], &guard, nullptr);
     }
-    sigaction(SIGXFSZ, &ignore, &SAVED_FILE_SIZE_ACTION);
-    GUARDED = true;
+    sigaction(SIGXFSZ, &ignore, &saved->file_size);
 }
 
-void HOST_RELEASE_SIGNALS() {
-    if (!GUARDED) return;
-    for (int i = 0; i < GUARDED_COUNT; ++i) sigaction(GUARDED_SIGNALS[i], &SAVED_ACTIONS[i], nullptr);
-    sigaction(SIGXFSZ, &SAVED_FILE_SIZE_ACTION, nullptr);
-    GUARDED = false;
+host_signal_guard::~host_signal_guard() {
+    for (int i = 0; i < guarded_count; ++i) sigaction(guarded_signals[i], &saved->guarded[i], nullptr);
+    sigaction(SIGXFSZ, &saved->file_size, nullptr);
 }
 
-bool HOST_CREATE_TEMPORARY(HOST_HANDLE& file) {
-    SIGNALS_HELD held;
-    return (HOST_UNNAMED_TEMPORARIES && CREATE_UNNAMED(file)) || CREATE_NAMED(file);
+host_temporary::host_temporary() : name_state(uint64_t(getpid()) << 32 ^ uint64_t(time(nullptr))) {}
+
+bool host_create_temporary(const host_directory& directory, host_temporary& temporary, bool unnamed) {
+    signals_held held;
+    return (unnamed && create_unnamed(descriptor_of(directory.handle), temporary)) ||
+           create_named(directory, temporary);
 }
 
-bool HOST_DATE_TEMPORARY(const HOST_HANDLE& file, const HOST_DATE& date) {
+bool host_date_temporary(host_temporary& temporary, const host_date& date) {
     struct tm local = {};
     local.tm_year = date.year - 1900;
     local.tm_mon = date.month - 1;
@@ -281,37 +294,43 @@ bool HOST_DATE_TEMPORARY(const HOST_HANDLE& file, const HOST_DATE& date) {
     local.tm_isdst = -1;
     errno = EINVAL;
     time_t when = mktime(&local);
-    if (when == time_t(-1)) return FAILED();
+    host_failure& failure = temporary.file.failure;
+    if (when == time_t(-1)) return failed(failure);
     const struct timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
-    return futimens(int(file.handle), times) == 0 || FAILED();
+    return futimens(descriptor_of(temporary.file.handle), times) == 0 || failed(failure);
 }
 
 // A named temporary file is closed before it is renamed, so that a write
 // that fails only at the close keeps it from its name; an unnamed one is
 // closed once it has its name, which it loses again when the close fails.
-HOST_KEPT HOST_KEEP_TEMPORARY(HOST_HANDLE& file, const std::string& name, bool replace) {
-    SIGNALS_HELD held;
-    if (!UNNAMED && !CLOSE(file)) return HOST_KEPT::NOT_WRITTEN;
-    if (UNNAMED && replace && !NAME_UNNAMED()) return HOST_KEPT::FAILED;
-    int result = UNNAMED && !replace ? linkat(AT_FDCWD, DESCRIPTOR_PATH, DIRECTORY, name.c_str(), AT_SYMLINK_FOLLOW)
-                                     : RENAME_ONTO(name.c_str(), replace);
+host_kept host_keep_temporary(const host_directory& directory, host_temporary& temporary, const std::string& name,
+                              bool replace) {
+    signals_held held;
+    int in = descriptor_of(directory.handle);
+    host_file& file = temporary.file;
+    bool unnamed = temporary.unnamed;
+    if (!unnamed && !close_file(file)) return host_kept::not_written;
+    if (unnamed && replace && !name_unnamed(directory, temporary)) return host_kept::failed;
+    int result = unnamed && !replace
+                     ? linkat(AT_FDCWD, temporary.descriptor_path.c_str(), in, name.c_str(), AT_SYMLINK_FOLLOW)
+                     : rename_onto(in, temporary.name.c_str(), name.c_str(), replace);
     if (result != 0) {
-        FAILED();
-        return LAST_ERROR == EEXIST ? HOST_KEPT::NAME_TAKEN : HOST_KEPT::FAILED;
+        failed(file.failure);
+        return file.failure.code == EEXIST ? host_kept::name_taken : host_kept::failed;
     }
-    TEMPORARY_EXISTS = 0;
-    if (UNNAMED && !CLOSE(file)) {
-        unlinkat(DIRECTORY, name.c_str(), 0);
-        return HOST_KEPT::NOT_WRITTEN;
+    set_named(directory, temporary, false);
+    if (unnamed && !close_file(file)) {
+        unlinkat(in, name.c_str(), 0);
+        return host_kept::not_written;
     }
-    return HOST_KEPT::KEPT;
+    return host_kept::kept;
 }
 
-void HOST_DISCARD_TEMPORARY(HOST_HANDLE& file) {
-    if (file.handle >= 0) close(int(file.handle));
-    file.handle = -1;
-    if (!TEMPORARY_EXISTS) return;
-    SIGNALS_HELD held;
-    unlinkat(DIRECTORY, TEMPORARY_NAME, 0);
-    TEMPORARY_EXISTS = 0;
+void host_discard_temporary(const host_directory& directory, host_temporary& temporary) {
+    if (temporary.file.handle >= 0) close(descriptor_of(temporary.file.handle));
+    temporary.file.handle = -1;
+    if (!temporary.named) return;
+    signals_held held;
+    unlinkat(descriptor_of(directory.handle), temporary.name.c_str(), 0);
+    set_named(directory, temporary, false);
 }

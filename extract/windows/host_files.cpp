@@ -13,55 +13,52 @@
 // errors are told in the words of the C library's messages.
 #include "extract/host_files.h"
 
+#include <sqdecode.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 #include <windows.h>
 #include <shellapi.h>
 
-#include "platform/windows/device_names.h"
-
-const HOST_HANDLE HOST_STANDARD_OUTPUT{reinterpret_cast<intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE))};
-const HOST_HANDLE HOST_STANDARD_ERROR{reinterpret_cast<intptr_t>(GetStdHandle(STD_ERROR_HANDLE))};
-bool HOST_UNNAMED_TEMPORARIES = true; // Windows makes named temporary files only
-
 namespace {
 
 // An error of this program's own, beside the system's: a name that is a
 // directory where a file is wanted.
-constexpr DWORD IS_A_DIRECTORY = 0x20000000 | 21;
+constexpr DWORD is_a_directory = 0x20000000 | 21;
 
-DWORD LAST_ERROR = 0;
-std::string DIRECTORY;
-HANDLE DIRECTORY_HELD = INVALID_HANDLE_VALUE;
-HANDLE INPUT_DIRECTORY = INVALID_HANDLE_VALUE; // an input that is a directory
+constexpr char temporary_prefix[] = ".sqextract-";
 
-// The temporary file, and the lock that a control event takes, and keeps, to
-// end the run while no temporary file is being made or kept.
-constexpr char TEMPORARY_PREFIX[] = ".sqextract-";
-std::string TEMPORARY_NAME;
-SRWLOCK TEMPORARY_LOCK = SRWLOCK_INIT;
+// The lock that a control event takes, and keeps, to end the run while no
+// temporary file is being made or kept. The handler of the event runs in a
+// thread of its own and is given no record of the run, so the lock is the
+// process's, outside its callers' records.
+SRWLOCK temporary_lock = SRWLOCK_INIT;
 
-struct TEMPORARY_HELD {
-    TEMPORARY_HELD() { AcquireSRWLockExclusive(&TEMPORARY_LOCK); }
-    ~TEMPORARY_HELD() { ReleaseSRWLockExclusive(&TEMPORARY_LOCK); }
+struct temporary_held {
+    temporary_held() { AcquireSRWLockExclusive(&temporary_lock); }
+    ~temporary_held() { ReleaseSRWLockExclusive(&temporary_lock); }
 };
 
-bool NOTE_FAILURE(DWORD error = GetLastError()) {
-    LAST_ERROR = error;
+bool failed(host_failure& failure, DWORD error = GetLastError()) {
+    failure.code = error;
     return false;
 }
 
-HANDLE HANDLE_OF(const HOST_HANDLE& file) { return reinterpret_cast<HANDLE>(file.handle); }
+HANDLE handle_of(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-std::wstring WIDE(const std::string& text) {
+intptr_t handle_value(HANDLE handle) { return reinterpret_cast<intptr_t>(handle); }
+
+bool path_separator(char c) { return c == '/' || c == '\\' || c == ':'; }
+
+std::wstring wide_of(const std::string& text) {
     std::wstring wide(text.size(), L'\0');
     int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), int(wide.size()));
     wide.resize(size_t(n));
     return wide;
 }
 
-std::string NARROW(const WCHAR* wide, int length = -1) {
+std::string narrow_of(const WCHAR* wide, int length = -1) {
     int n = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
     std::string text(size_t(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide, length, text.data(), n, nullptr, nullptr);
@@ -69,37 +66,39 @@ std::string NARROW(const WCHAR* wide, int length = -1) {
     return text;
 }
 
-std::wstring IN_DIRECTORY(const std::string& name) { return WIDE(HOST_JOINED_PATH(DIRECTORY, name)); }
+std::wstring in_directory(const host_directory& directory, const std::string& name) {
+    return wide_of(host_joined_path(directory.path, name));
+}
 
 // Opens a path only to learn about it: a directory too, and a link as itself
 // when `as_link`.
-HANDLE OPEN_TO_LOOK(const std::wstring& path, bool as_link) {
+HANDLE open_to_look(const std::wstring& path, bool as_link) {
     return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | (as_link ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
                        nullptr);
 }
 
-bool IDENTIFY(HANDLE file, HOST_FILE_ID& id) {
+bool identify(HANDLE file, host_file_id& id) {
     BY_HANDLE_FILE_INFORMATION facts;
-    if (!GetFileInformationByHandle(file, &facts)) return NOTE_FAILURE();
+    if (!GetFileInformationByHandle(file, &facts)) return false;
     id = {facts.dwVolumeSerialNumber, uint64_t(facts.nFileIndexHigh) << 32 | facts.nFileIndexLow};
     return true;
 }
 
-bool IDENTIFY_PATH(const std::wstring& path, bool as_link, HOST_FILE_ID& id) {
-    HANDLE file = OPEN_TO_LOOK(path, as_link);
-    if (file == INVALID_HANDLE_VALUE) return NOTE_FAILURE();
-    bool known = IDENTIFY(file, id);
+bool identify_path(const std::wstring& path, bool as_link, host_file_id& id) {
+    HANDLE file = open_to_look(path, as_link);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool known = identify(file, id);
     CloseHandle(file);
     return known;
 }
 
-bool IS_DIRECTORY(HANDLE file) {
+bool is_directory(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION facts;
     return GetFileInformationByHandle(file, &facts) && (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool MARK_FOR_REMOVAL(HANDLE file, bool removed) {
+bool mark_for_removal(HANDLE file, bool removed) {
     FILE_DISPOSITION_INFO disposition;
     disposition.DeleteFile = removed;
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
@@ -107,14 +106,14 @@ bool MARK_FOR_REMOVAL(HANDLE file, bool removed) {
 
 // Renames the open file to the name in the directory, given as a full path,
 // the one form of a new name that every Windows takes.
-bool RENAME(HANDLE file, const std::string& name, bool replace) {
-    std::wstring path = IN_DIRECTORY(name), wide(MAX_PATH, L'\0');
+bool rename_file(host_file& file, const std::wstring& path, bool replace) {
+    std::wstring wide(MAX_PATH, L'\0');
     DWORD length = GetFullPathNameW(path.c_str(), DWORD(wide.size()), wide.data(), nullptr);
     if (length >= wide.size()) {
         wide.resize(length);
         length = GetFullPathNameW(path.c_str(), DWORD(wide.size()), wide.data(), nullptr);
     }
-    if (length == 0) return NOTE_FAILURE();
+    if (length == 0) return failed(file.failure);
     wide.resize(length);
     std::vector<uint8_t> room(sizeof(FILE_RENAME_INFO) + wide.size() * sizeof(WCHAR));
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(room.data());
@@ -122,50 +121,50 @@ bool RENAME(HANDLE file, const std::string& name, bool replace) {
     rename->RootDirectory = nullptr;
     rename->FileNameLength = DWORD(wide.size() * sizeof(WCHAR));
     std::copy(wide.begin(), wide.end(), rename->FileName);
-    return SetFileInformationByHandle(file, FileRenameInfo, rename, DWORD(room.size())) || NOTE_FAILURE();
+    return SetFileInformationByHandle(handle_of(file.handle), FileRenameInfo, rename, DWORD(room.size())) ||
+           failed(file.failure);
 }
 
 // Six letters that differ from run to run and from file to file.
-void NEW_TEMPORARY_NAME() {
-    static uint64_t state = uint64_t(GetCurrentProcessId()) << 32 ^ GetTickCount64();
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    TEMPORARY_NAME = TEMPORARY_PREFIX;
-    uint64_t letters = state >> 16;
-    for (int i = 0; i < 6; ++i, letters /= 26) TEMPORARY_NAME += char('a' + letters % 26);
+void new_temporary_name(host_temporary& temporary) {
+    temporary.name_state = temporary.name_state * 6364136223846793005u + 1442695040888963407u;
+    temporary.name = temporary_prefix;
+    uint64_t letters = temporary.name_state >> 16;
+    for (int i = 0; i < 6; ++i, letters /= 26) temporary.name += char('a' + letters % 26);
 }
 
 // The control event waits until no temporary file is being made or kept;
 // one that exists then is removed by the system as the process ends.
-BOOL WINAPI END_BY_CONTROL_EVENT(DWORD) {
-    AcquireSRWLockExclusive(&TEMPORARY_LOCK);
+BOOL WINAPI end_by_control_event(DWORD) {
+    AcquireSRWLockExclusive(&temporary_lock);
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
-bool HAS_WILDCARD(const std::wstring& argument) { return argument.find_first_of(L"*?") != std::wstring::npos; }
+bool has_wildcard(const std::wstring& argument) { return argument.find_first_of(L"*?") != std::wstring::npos; }
 
 // The names that a pattern matches, with the pattern's own folder in front,
 // in order; the pattern itself when it matches none.
-void EXPAND(const std::wstring& pattern, std::vector<std::string>& into) {
-    std::string folder = NARROW(pattern.c_str());
+void expand(const std::wstring& pattern, std::vector<std::string>& into) {
+    std::string folder = narrow_of(pattern.c_str());
     size_t last = folder.size();
-    while (last > 0 && !HOST_PATH_SEPARATOR(folder[last - 1])) --last;
+    while (last > 0 && !path_separator(folder[last - 1])) --last;
     folder.resize(last);
     std::vector<std::string> names;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            std::string name = NARROW(found.cFileName);
+            std::string name = narrow_of(found.cFileName);
             if (name != "." && name != "..") names.push_back(folder + name);
         } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    if (names.empty()) names.push_back(NARROW(pattern.c_str()));
+    if (names.empty()) names.push_back(narrow_of(pattern.c_str()));
     std::sort(names.begin(), names.end());
     into.insert(into.end(), names.begin(), names.end());
 }
 
-const char* MESSAGE(DWORD error) {
+const char* message_of(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -182,7 +181,7 @@ const char* MESSAGE(DWORD error) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return "No space left on device";
     case ERROR_DIRECTORY: return "Not a directory";
-    case IS_A_DIRECTORY: return "Is a directory";
+    case is_a_directory: return "Is a directory";
     case ERROR_DIR_NOT_EMPTY: return "Directory not empty";
     case ERROR_FILENAME_EXCED_RANGE: return "File name too long";
     case ERROR_NOT_SAME_DEVICE: return "Invalid cross-device link";
@@ -200,42 +199,33 @@ const char* MESSAGE(DWORD error) {
 
 } // namespace
 
-HOST_ARGUMENTS HOST_READ_ARGUMENTS(int, char**) {
-    static std::vector<std::string> texts;
-    static std::vector<const char*> values;
+host_arguments host_read_arguments(int, char**) {
+    host_arguments arguments;
     int count = 0;
-    WCHAR** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int i = 1; arguments && i < count; ++i) {
-        if (HAS_WILDCARD(arguments[i])) EXPAND(arguments[i], texts);
-        else texts.push_back(NARROW(arguments[i]));
+    WCHAR** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 1; words && i < count; ++i) {
+        if (has_wildcard(words[i])) expand(words[i], arguments.texts);
+        else arguments.texts.push_back(narrow_of(words[i]));
     }
-    LocalFree(arguments);
-    for (const std::string& text : texts) values.push_back(text.c_str());
-    return {int(values.size()), values.data()};
+    LocalFree(words);
+    for (const std::string& text : arguments.texts) arguments.values.push_back(text.c_str());
+    return arguments;
 }
 
-bool HOST_PATH_SEPARATOR(char c) { return c == '/' || c == '\\' || c == ':'; }
-
-std::string HOST_JOINED_PATH(const std::string& directory, const std::string& name) {
-    bool separated = !directory.empty() && HOST_PATH_SEPARATOR(directory.back());
+std::string host_joined_path(const std::string& directory, const std::string& name) {
+    bool separated = !directory.empty() && path_separator(directory.back());
     return directory + (separated ? "" : "\\") + name;
 }
 
-bool HOST_NAME_MAY_HOLD(uint8_t byte) {
-    for (char forbidden : std::string_view("<>\"|?*"))
-        if (byte == uint8_t(forbidden)) return false;
-    return true;
-}
+int host_name_rules() { return SQ_NAMES_WINDOWS; }
 
-bool HOST_RESERVED_NAME(std::string_view name) { return IS_DEVICE_NAME(name); }
-
-std::string HOST_PROBLEM() {
-    if (const char* message = MESSAGE(LAST_ERROR)) return message;
+std::string host_problem(host_failure failure) {
+    if (const char* message = message_of(failure.code)) return message;
     WCHAR* text = nullptr;
     DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, LAST_ERROR, 0, reinterpret_cast<WCHAR*>(&text), 0, nullptr);
-    std::string problem = length ? NARROW(text, int(length)) : "error " + std::to_string(LAST_ERROR);
+                                  nullptr, failure.code, 0, reinterpret_cast<WCHAR*>(&text), 0, nullptr);
+    std::string problem = length ? narrow_of(text, int(length)) : "error " + std::to_string(failure.code);
     LocalFree(text);
     while (!problem.empty() && (problem.back() == '.' || problem.back() == '\r' || problem.back() == '\n' ||
                                 problem.back() == ' '))
@@ -243,41 +233,51 @@ std::string HOST_PROBLEM() {
     return problem;
 }
 
-bool HOST_OPEN_INPUT(const std::string& path, HOST_HANDLE& input) {
+host_file host_standard_output() { return host_file{handle_value(GetStdHandle(STD_OUTPUT_HANDLE)), {}}; }
+
+host_file host_standard_error() { return host_file{handle_value(GetStdHandle(STD_ERROR_HANDLE)), {}}; }
+
+bool host_open_input(const std::string& path, host_file& input) {
+    input.directory = false;
     if (path == "-") {
-        input.handle = reinterpret_cast<intptr_t>(GetStdHandle(STD_INPUT_HANDLE));
+        input.handle = handle_value(GetStdHandle(STD_INPUT_HANDLE));
         return true;
     }
-    HANDLE file = CreateFileW(WIDE(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return NOTE_FAILURE();
-    if (IS_DIRECTORY(file)) INPUT_DIRECTORY = file;
-    input.handle = reinterpret_cast<intptr_t>(file);
+    HANDLE file = CreateFileW(wide_of(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return failed(input.failure);
+    input.directory = is_directory(file);
+    input.handle = handle_value(file);
     return true;
 }
 
 // The end of a pipe is the end of the input.
-long HOST_READ(HOST_HANDLE& input, uint8_t* into, size_t room) {
+long host_read(host_file& input, uint8_t* into, size_t room) {
+    if (input.directory) {
+        failed(input.failure, is_a_directory);
+        return -1;
+    }
     DWORD got = 0, part = room < (1u << 30) ? DWORD(room) : 1u << 30;
-    if (HANDLE_OF(input) != INPUT_DIRECTORY && ReadFile(HANDLE_OF(input), into, part, &got, nullptr)) return long(got);
-    if (HANDLE_OF(input) != INPUT_DIRECTORY && GetLastError() == ERROR_BROKEN_PIPE) return 0;
-    NOTE_FAILURE(HANDLE_OF(input) == INPUT_DIRECTORY ? IS_A_DIRECTORY : GetLastError());
+    if (ReadFile(handle_of(input.handle), into, part, &got, nullptr)) return long(got);
+    if (GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    failed(input.failure);
     return -1;
 }
 
-void HOST_CLOSE_INPUT(HOST_HANDLE& input) {
-    if (HANDLE_OF(input) != GetStdHandle(STD_INPUT_HANDLE)) CloseHandle(HANDLE_OF(input));
-    if (HANDLE_OF(input) == INPUT_DIRECTORY) INPUT_DIRECTORY = INVALID_HANDLE_VALUE;
+void host_close_input(host_file& input) {
+    if (handle_of(input.handle) != GetStdHandle(STD_INPUT_HANDLE)) CloseHandle(handle_of(input.handle));
     input.handle = -1;
+    input.directory = false;
 }
 
-size_t HOST_WRITE(const HOST_HANDLE& output, const void* bytes, size_t count) {
+size_t host_write(host_file& output, const void* bytes, size_t count) {
     const char* from = static_cast<const char*>(bytes);
     size_t written = 0;
     while (written < count) {
         DWORD part = count - written < (1u << 30) ? DWORD(count - written) : 1u << 30, n = 0;
-        if (!WriteFile(HANDLE_OF(output), from + written, part, &n, nullptr) || n == 0) {
-            NOTE_FAILURE();
+        if (!WriteFile(handle_of(output.handle), from + written, part, &n, nullptr) || n == 0) {
+            failed(output.failure);
             break;
         }
         written += n;
@@ -285,114 +285,128 @@ size_t HOST_WRITE(const HOST_HANDLE& output, const void* bytes, size_t count) {
     return written;
 }
 
-void HOST_WRITE_TEXT(const HOST_HANDLE& output, const std::string& text) {
+void host_write_text(host_file& output, const std::string& text) {
     DWORD mode, put;
-    if (!GetConsoleMode(HANDLE_OF(output), &mode)) {
-        HOST_WRITE(output, text.data(), text.size());
+    if (!GetConsoleMode(handle_of(output.handle), &mode)) {
+        host_write(output, text.data(), text.size());
         return;
     }
-    std::wstring wide = WIDE(text);
-    WriteConsoleW(HANDLE_OF(output), wide.data(), DWORD(wide.size()), &put, nullptr);
+    std::wstring wide = wide_of(text);
+    WriteConsoleW(handle_of(output.handle), wide.data(), DWORD(wide.size()), &put, nullptr);
 }
 
-bool HOST_IDENTIFY_INPUT(const std::string& path, HOST_FILE_ID& id) {
-    if (path == "-") return IDENTIFY(GetStdHandle(STD_INPUT_HANDLE), id);
-    return IDENTIFY_PATH(WIDE(path), false, id);
+bool host_identify_input(const std::string& path, host_file_id& id) {
+    if (path == "-") return identify(GetStdHandle(STD_INPUT_HANDLE), id);
+    return identify_path(wide_of(path), false, id);
 }
 
-bool HOST_OPEN_DIRECTORY(const std::string& path) {
-    DIRECTORY = path;
-    DIRECTORY_HELD = CreateFileW(WIDE(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (DIRECTORY_HELD == INVALID_HANDLE_VALUE) return NOTE_FAILURE();
-    if (IS_DIRECTORY(DIRECTORY_HELD)) return true;
-    HOST_CLOSE_DIRECTORY();
-    return NOTE_FAILURE(ERROR_DIRECTORY);
+bool host_open_directory(const std::string& path, host_directory& directory) {
+    directory.path = path;
+    HANDLE held = CreateFileW(wide_of(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return failed(directory.failure);
+    directory.handle = handle_value(held);
+    if (is_directory(held)) return true;
+    host_close_directory(directory);
+    return failed(directory.failure, ERROR_DIRECTORY);
 }
 
-void HOST_CLOSE_DIRECTORY() {
-    if (DIRECTORY_HELD != INVALID_HANDLE_VALUE) CloseHandle(DIRECTORY_HELD);
-    DIRECTORY_HELD = INVALID_HANDLE_VALUE;
+void host_close_directory(host_directory& directory) {
+    if (handle_of(directory.handle) != INVALID_HANDLE_VALUE) CloseHandle(handle_of(directory.handle));
+    directory.handle = handle_value(INVALID_HANDLE_VALUE);
 }
 
 // A name that cannot be looked at for another reason than its absence is
 // taken.
-bool HOST_NAME_TAKEN(const std::string& name) {
-    if (GetFileAttributesW(IN_DIRECTORY(name).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+bool host_name_taken(const host_directory& directory, const std::string& name) {
+    if (GetFileAttributesW(in_directory(directory, name).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     DWORD error = GetLastError();
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_INVALID_NAME;
 }
 
-bool HOST_IDENTIFY_NAME(const std::string& name, HOST_FILE_ID& id) { return IDENTIFY_PATH(IN_DIRECTORY(name), true, id); }
+bool host_identify_name(const host_directory& directory, const std::string& name, host_file_id& id) {
+    return identify_path(in_directory(directory, name), true, id);
+}
 
-// A process started with Ctrl-C ignored is given no Ctrl-C event.
-void HOST_GUARD_SIGNALS() { SetConsoleCtrlHandler(END_BY_CONTROL_EVENT, TRUE); }
+// Windows keeps no actions to put back; a process started with Ctrl-C
+// ignored is given no Ctrl-C event.
+struct host_signal_guard::saved_actions {};
 
-void HOST_RELEASE_SIGNALS() { SetConsoleCtrlHandler(END_BY_CONTROL_EVENT, FALSE); }
+host_signal_guard::host_signal_guard() { SetConsoleCtrlHandler(end_by_control_event, TRUE); }
 
-bool HOST_CREATE_TEMPORARY(HOST_HANDLE& file) {
-    TEMPORARY_HELD held;
+host_signal_guard::~host_signal_guard() { SetConsoleCtrlHandler(end_by_control_event, FALSE); }
+
+host_temporary::host_temporary() : name_state(uint64_t(GetCurrentProcessId()) << 32 ^ GetTickCount64()) {}
+
+bool host_create_temporary(const host_directory& directory, host_temporary& temporary, bool) {
+    temporary_held held;
+    host_failure& failure = temporary.file.failure;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        NEW_TEMPORARY_NAME();
-        HANDLE created = CreateFileW(IN_DIRECTORY(TEMPORARY_NAME).c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
+        new_temporary_name(temporary);
+        std::wstring path = in_directory(directory, temporary.name);
+        HANDLE created = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                      nullptr);
         if (created == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
-        if (created == INVALID_HANDLE_VALUE) return NOTE_FAILURE();
-        if (!MARK_FOR_REMOVAL(created, true)) {
-            NOTE_FAILURE();
+        if (created == INVALID_HANDLE_VALUE) return failed(failure);
+        if (!mark_for_removal(created, true)) {
+            failed(failure);
             CloseHandle(created);
-            DeleteFileW(IN_DIRECTORY(TEMPORARY_NAME).c_str());
+            DeleteFileW(path.c_str());
             return false;
         }
-        file.handle = reinterpret_cast<intptr_t>(created);
+        temporary.file.handle = handle_value(created);
         return true;
     }
-    return NOTE_FAILURE();
+    return failed(failure);
 }
 
-bool HOST_DATE_TEMPORARY(const HOST_HANDLE& file, const HOST_DATE& date) {
+bool host_date_temporary(host_temporary& temporary, const host_date& date) {
     SYSTEMTIME local = {WORD(date.year), WORD(date.month), 0, WORD(date.day), WORD(date.hour), WORD(date.minute),
                         WORD(date.second), 0};
     SYSTEMTIME universal;
     FILETIME when;
+    host_failure& failure = temporary.file.failure;
     if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) || !SystemTimeToFileTime(&universal, &when))
-        return NOTE_FAILURE();
-    return SetFileTime(HANDLE_OF(file), nullptr, nullptr, &when) || NOTE_FAILURE();
+        return failed(failure);
+    return SetFileTime(handle_of(temporary.file.handle), nullptr, nullptr, &when) || failed(failure);
 }
 
 // A directory of the name is not replaced. A file that cannot be given its
 // name is marked for removal again. The system reports a failing write at
 // the write, never only at the close.
-HOST_KEPT HOST_KEEP_TEMPORARY(HOST_HANDLE& file, const std::string& name, bool replace) {
-    TEMPORARY_HELD held;
-    HANDLE temporary = HANDLE_OF(file);
+host_kept host_keep_temporary(const host_directory& directory, host_temporary& temporary, const std::string& name,
+                              bool replace) {
+    temporary_held held;
+    host_file& file = temporary.file;
+    HANDLE handle = handle_of(file.handle);
+    std::wstring path = in_directory(directory, name);
     if (replace) {
-        HANDLE named = OPEN_TO_LOOK(IN_DIRECTORY(name), true);
-        bool directory = named != INVALID_HANDLE_VALUE && IS_DIRECTORY(named);
+        HANDLE named = open_to_look(path, true);
+        bool directory_named = named != INVALID_HANDLE_VALUE && is_directory(named);
         if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
-        if (directory) {
-            NOTE_FAILURE(IS_A_DIRECTORY);
-            return HOST_KEPT::FAILED;
+        if (directory_named) {
+            failed(file.failure, is_a_directory);
+            return host_kept::failed;
         }
     }
-    if (!MARK_FOR_REMOVAL(temporary, false)) {
-        NOTE_FAILURE();
-        return HOST_KEPT::FAILED;
+    if (!mark_for_removal(handle, false)) {
+        failed(file.failure);
+        return host_kept::failed;
     }
-    if (!RENAME(temporary, name, replace)) {
-        MARK_FOR_REMOVAL(temporary, true);
-        bool taken = LAST_ERROR == ERROR_ALREADY_EXISTS || LAST_ERROR == ERROR_FILE_EXISTS;
-        return taken ? HOST_KEPT::NAME_TAKEN : HOST_KEPT::FAILED;
+    if (!rename_file(file, path, replace)) {
+        mark_for_removal(handle, true);
+        bool taken = file.failure.code == ERROR_ALREADY_EXISTS || file.failure.code == ERROR_FILE_EXISTS;
+        return taken ? host_kept::name_taken : host_kept::failed;
     }
-    CloseHandle(temporary);
+    CloseHandle(handle);
     file.handle = -1;
-    return HOST_KEPT::KEPT;
+    return host_kept::kept;
 }
 
 // The system removes the file, which is marked for removal, as it closes.
-void HOST_DISCARD_TEMPORARY(HOST_HANDLE& file) {
-    TEMPORARY_HELD held;
-    if (file.handle != -1) CloseHandle(HANDLE_OF(file));
-    file.handle = -1;
+void host_discard_temporary(const host_directory&, host_temporary& temporary) {
+    temporary_held held;
+    if (temporary.file.handle != -1) CloseHandle(handle_of(temporary.file.handle));
+    temporary.file.handle = -1;
 }

@@ -25,7 +25,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "extract/host_files.h"
 #include "extract/run.h"
 #include "tests/extract/extract_run.h"
 #include "tests/support/squeezed_file.h"
@@ -66,8 +65,9 @@ HELD_RUN START_HELD(const SCRATCH_DIRECTORY& directory, const SCRATCH_DIRECTORY&
         if (chdir(directory.path.c_str()) != 0) _exit(127);
         SET_PROGRAM_ENVIRONMENT();
         if (!named_temporary) execv(command[0].c_str(), argv.data());
-        HOST_UNNAMED_TEMPORARIES = false;
-        _exit(SQEXTRACT(int(argv.size()) - 2, argv.data() + 1));
+        run_tuning named;
+        named.unnamed_temporaries = false;
+        _exit(run_sqextract(int(argv.size()) - 2, argv.data() + 1, named));
     }
     close(input[0]);
     return {child, input[1]};

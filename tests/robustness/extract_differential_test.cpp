@@ -3,10 +3,12 @@
 // its bytes less the one that came with the end code and judges the
 // checksum; wherever sqrestore stops with a report, sqextract reports an
 // error too, having restored the same bytes. Each file is restored to
-// standard output three ways (as the program runs, after a file that fills
+// standard output four ways (as the program runs, after a file that fills
 // every entry of the tree; the table decoder from the first byte with the
-// input arriving one byte a read; the plain walk alone, three bytes a read)
-// and once into a directory, where it leaves its file only when it restored
+// input arriving one byte a read; the same with six walks on pieces of a
+// byte and more, 64 bytes a read, so that the table decoder has spans to
+// work on; the plain walk alone, three bytes a read) and once into a
+// directory, where it leaves its file only when it restored
 // well, or what was restored of it with --keep-broken; by turns with -f, and
 // through the named temporary file of file systems without unnamed ones.
 #include <gtest/gtest.h>
@@ -15,9 +17,7 @@
 #include <filesystem>
 #include <map>
 
-#include "extract/file_driver.h"
-#include "extract/host_files.h"
-#include "extract/input_stream.h"
+#include "extract/settings.h"
 #include "tests/support/damaged_files.h"
 #include "tests/support/in_process.h"
 #include "tests/support/in_process_extract.h"
@@ -30,16 +30,28 @@ namespace fs = std::filesystem;
 
 constexpr int MOST_FAILURES_SHOWN = 10;
 
-struct VARIANT {
-    TABLE_POLICY policy;
-    size_t read_size;
-};
+// The decoder's settings with the table decoder from the first byte, or
+// with the plain walk alone, and how many bytes a read gives at most.
+run_tuning TUNED(size_t table_at_once_bytes, uint64_t table_after_bytes, size_t read_size) {
+    run_tuning tuning;
+    tuning.decoder.table_at_once_bytes = table_at_once_bytes;
+    tuning.decoder.table_after_bytes = table_after_bytes;
+    tuning.read_size = read_size;
+    return tuning;
+}
 
-const VARIANT AS_THE_PROGRAM_RUNS = {TABLE_TAKES_OVER, INPUT_READ_SIZE};
-const VARIANT VARIANTS[] = {
-    AS_THE_PROGRAM_RUNS,
-    {{0, 0}, 1},
-    {{SIZE_MAX, UINT64_MAX}, 3},
+// The same with `walks` walks on pieces of `smallest_piece_bytes` or more.
+run_tuning WITH_WALKS(run_tuning tuning, unsigned walks, size_t smallest_piece_bytes) {
+    tuning.decoder.walks = walks;
+    tuning.decoder.smallest_piece_bytes = smallest_piece_bytes;
+    return tuning;
+}
+
+const run_tuning VARIANTS[] = {
+    run_tuning{},
+    TUNED(0, 0, 1),
+    WITH_WALKS(TUNED(0, 0, 64), 6, 1),
+    TUNED(SIZE_MAX, UINT64_MAX, 3),
 };
 
 // A file of a full tree, every entry filled, which restores as "a" and leaves
@@ -52,18 +64,14 @@ BYTES FULL_TREE_FILE() {
     return file;
 }
 
-std::string RESTORED_THREE_WAYS(const EXPECTED_EXTRACT& expected) {
+std::string RESTORED_EVERY_WAY(const EXPECTED_EXTRACT& expected) {
     std::string differences;
-    for (const VARIANT& variant : VARIANTS) {
-        TABLE_TAKES_OVER = variant.policy;
-        INPUT_READ_SIZE = variant.read_size;
+    for (const run_tuning& variant : VARIANTS) {
         bool first = &variant == VARIANTS;
         differences += DIFFERENCES_ON_STANDARD_OUTPUT(first ? std::vector<std::string>{"FULL.SQ"}
                                                             : std::vector<std::string>{},
-                                                      first ? "a" : "", expected);
+                                                      first ? "a" : "", expected, variant);
     }
-    TABLE_TAKES_OVER = AS_THE_PROGRAM_RUNS.policy;
-    INPUT_READ_SIZE = AS_THE_PROGRAM_RUNS.read_size;
     return differences;
 }
 
@@ -82,10 +90,10 @@ TEST(ExtractDifferential, EachDamagedFileAsSqrestoreRestoredIt) {
             directory.PUT("A.SQ", file.input);
             CURRENT_DIRECTORY inside(directory.path);
             ++number;
-            HOST_UNNAMED_TEMPORARIES = number & 1;
-            std::string differences = RESTORED_THREE_WAYS(expected) +
-                                      DIFFERENCES_INTO_A_DIRECTORY(expected, number & 2, number & 4);
-            HOST_UNNAMED_TEMPORARIES = true;
+            run_tuning into_a_directory;
+            into_a_directory.unnamed_temporaries = number & 1;
+            std::string differences = RESTORED_EVERY_WAY(expected) +
+                                      DIFFERENCES_INTO_A_DIRECTORY(expected, number & 2, number & 4, into_a_directory);
             if (!differences.empty() && ++failures <= MOST_FAILURES_SHOWN)
                 ADD_FAILURE() << file.label << ": expected status " << expected.status << ", "
                               << expected.restored.size() << " bytes, " << expected.problem << "\n"

@@ -50,12 +50,12 @@ std::string RUN_DIFFERENCES(const char* way, const EXTRACT_RUN& run, const std::
 
 } // namespace
 
-EXTRACT_RUN RUN_SQEXTRACT_IN_PROCESS(const std::vector<std::string>& arguments) {
+EXTRACT_RUN RUN_SQEXTRACT_IN_PROCESS(const std::vector<std::string>& arguments, const run_tuning& tuning) {
     std::vector<const char*> words;
     for (const std::string& argument : arguments) words.push_back(argument.c_str());
     EXTRACT_RUN run;
     CAPTURE out(STDOUT_FILENO), err(STDERR_FILENO);
-    run.status = SQEXTRACT(int(words.size()), words.data());
+    run.status = run_sqextract(int(words.size()), words.data(), tuning);
     run.out = out.TEXT();
     run.err = err.TEXT();
     return run;
@@ -90,19 +90,20 @@ EXPECTED_EXTRACT EXPECTED_FROM_SQRESTORE(const BYTES& input, const RESTORE_OUTCO
 }
 
 std::string DIFFERENCES_ON_STANDARD_OUTPUT(const std::vector<std::string>& files_before, const std::string& before,
-                                           const EXPECTED_EXTRACT& expected) {
+                                           const EXPECTED_EXTRACT& expected, const run_tuning& tuning) {
     std::vector<std::string> arguments = {"-c"};
     arguments.insert(arguments.end(), files_before.begin(), files_before.end());
     arguments.push_back("A.SQ");
-    return RUN_DIFFERENCES("to standard output", RUN_SQEXTRACT_IN_PROCESS(arguments),
+    return RUN_DIFFERENCES("to standard output", RUN_SQEXTRACT_IN_PROCESS(arguments, tuning),
                            before + AS_TEXT(expected.restored), LINE(expected.problem), expected.status);
 }
 
-std::string DIFFERENCES_INTO_A_DIRECTORY(const EXPECTED_EXTRACT& expected, bool replace, bool keep_broken) {
+std::string DIFFERENCES_INTO_A_DIRECTORY(const EXPECTED_EXTRACT& expected, bool replace, bool keep_broken,
+                                         const run_tuning& tuning) {
     std::vector<std::string> arguments = {"-d", "out", "A.SQ"};
     if (replace) arguments.push_back("-f");
     if (keep_broken) arguments.push_back("--keep-broken");
-    EXTRACT_RUN run = RUN_SQEXTRACT_IN_PROCESS(arguments);
+    EXTRACT_RUN run = RUN_SQEXTRACT_IN_PROCESS(arguments, tuning);
     std::vector<std::filesystem::path> made;
     for (const auto& entry : std::filesystem::directory_iterator("out")) made.push_back(entry.path());
     bool kept = keep_broken && expected.header_read && expected.status == 1;

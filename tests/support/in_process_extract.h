@@ -1,13 +1,15 @@
 // sqextract inside the test process: a whole run with standard output and
 // standard error captured, and what a run must give for a squeezed file,
 // derived from what sqrestore made of the same file. The table of damaged
-// files and the fuzz target run both programs in one process: each sets the
-// decoder's byte reader to its own input.
+// files and the fuzz target run both programs in one process. A run is
+// given the tuning of its settings (extract/settings.h): how the input
+// arrives, when the table decoder takes over, which temporary file it makes.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "extract/settings.h"
 #include "tests/support/expected_outcome.h"
 
 struct EXTRACT_RUN {
@@ -16,7 +18,7 @@ struct EXTRACT_RUN {
 };
 
 // A whole run in the current directory, as "sqextract ARGUMENTS..." makes it.
-EXTRACT_RUN RUN_SQEXTRACT_IN_PROCESS(const std::vector<std::string>& arguments);
+EXTRACT_RUN RUN_SQEXTRACT_IN_PROCESS(const std::vector<std::string>& arguments, const run_tuning& tuning = {});
 
 // What sqextract restores of a file and says about it.
 struct EXPECTED_EXTRACT {
@@ -37,9 +39,10 @@ EXPECTED_EXTRACT EXPECTED_FROM_SQRESTORE(const BYTES& input, const RESTORE_OUTCO
 // current directory from what is expected of A.SQ; the files before it are
 // good files that restore as `before`. Empty when there are none.
 std::string DIFFERENCES_ON_STANDARD_OUTPUT(const std::vector<std::string>& files_before, const std::string& before,
-                                           const EXPECTED_EXTRACT& expected);
+                                           const EXPECTED_EXTRACT& expected, const run_tuning& tuning = {});
 // The same for "sqextract -d out A.SQ [-f] [--keep-broken]": the run leaves
 // the file of A.SQ in the directory "out" of the current directory only when
 // it restored well, or with --keep-broken what was restored of it; "out" is
 // empty again afterwards.
-std::string DIFFERENCES_INTO_A_DIRECTORY(const EXPECTED_EXTRACT& expected, bool replace, bool keep_broken);
+std::string DIFFERENCES_INTO_A_DIRECTORY(const EXPECTED_EXTRACT& expected, bool replace, bool keep_broken,
+                                         const run_tuning& tuning = {});

@@ -1,0 +1,41 @@
+// The settings of a run of sqextract: what its command line asks for, and
+// how the run goes about its work. The second part changes no restored byte
+// and no message; tests choose other values so that small files reach every
+// path: the input in small pieces, the decoder's tables from the first byte
+// or never, the named temporary file of file systems without unnamed ones.
+#pragma once
+#include <sqdecode.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class run_mode { extract, test, list, concatenate };
+
+inline sq_settings default_decoder_settings() {
+    sq_settings settings;
+    sq_default_settings(&settings);
+    return settings;
+}
+
+struct run_tuning {
+    size_t read_size = SIZE_MAX;                      // the most bytes that one read asks the host for
+    sq_settings decoder = default_decoder_settings(); // when the decoder's table decoder takes over
+    bool unnamed_temporaries = true;                  // where the file system has them
+};
+
+struct run_settings {
+    run_mode mode = run_mode::extract;
+    std::string directory = "."; // -d
+    bool directory_given = false;
+    bool replace = false;     // -f
+    bool lower_case = false;  // -L
+    bool verbose = false;     // -v
+    bool text = false;        // --text
+    bool keep_broken = false; // --keep-broken
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> files;
+    run_tuning tuning;
+};
