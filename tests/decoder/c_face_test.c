@@ -41,8 +41,8 @@ static const unsigned char squeezed[] = {
 enum { header_size = 38, file_size = header_size + 2, stamp_at = file_size };
 static const char restored[] = "AAAAAB";
 
-/* Memory of the caller's for a record: static, aligned by hand as C99 has
- * no alignment specifier. */
+/* Memory of the caller's for a record: static, aligned by hand, since C99
+ * cannot ask for an alignment. */
 static unsigned char memory[SQ_DECODER_SIZE + SQ_DECODER_ALIGN];
 
 static unsigned char *aligned_memory(void) {
