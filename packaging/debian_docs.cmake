@@ -1,15 +1,14 @@
 # Run by CPack between staging the installed files and packing them: the
-# documents that a Debian package carries and `cmake --install` does not
-# install. usr/share/doc/sqrestore/copyright is the licence of LICENSE in the
-# machine-readable copyright format, changelog.gz is packaging/changelog
-# compressed without name or time stamp, and the lintian overrides say why the
+# documents that each Debian package carries and `cmake --install` does not
+# install, in the staged files of its component. usr/share/doc/PACKAGE/
+# copyright is the licence of LICENSE in the machine-readable copyright
+# format, changelog.gz is packaging/changelog (the changelog of both
+# packages) compressed without name or time stamp, and the lintian overrides
+# of packaging/lintian-overrides.PACKAGE, where there is one, say why the
 # findings that are meant so are.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
-set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
-set(doc "${root}/share/doc/${CPACK_PACKAGE_NAME}")
-file(MAKE_DIRECTORY "${doc}" "${root}/share/lintian/overrides")
 
 file(READ "${CPACK_SQRESTORE_SOURCE_DIR}/LICENSE" licence)
 if(NOT licence MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.+)$")
@@ -19,7 +18,14 @@ set(holder "${CMAKE_MATCH_1}")
 string(STRIP "${CMAKE_MATCH_2}" terms)
 string(REPLACE "\n\n" "\n.\n" terms "${terms}")
 string(REPLACE "\n" "\n " terms "${terms}")
-file(WRITE "${doc}/copyright" "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+
+foreach(component IN LISTS CPACK_COMPONENTS_ALL)
+  string(TOUPPER "${component}" upper)
+  set(package "${CPACK_DEBIAN_${upper}_PACKAGE_NAME}")
+  set(root "${CPACK_TEMPORARY_DIRECTORY}/${component}${CPACK_PACKAGING_INSTALL_PREFIX}")
+  set(doc "${root}/share/doc/${package}")
+  file(MAKE_DIRECTORY "${doc}")
+  file(WRITE "${doc}/copyright" "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: ${CPACK_PACKAGE_NAME}
 
 Files: *
@@ -27,13 +33,17 @@ Copyright: ${holder}
 License: Expat
  ${terms}
 ")
-
-configure_file("${CPACK_SQRESTORE_SOURCE_DIR}/packaging/changelog" "${doc}/changelog" COPYONLY)
-execute_process(COMMAND gzip -9n "${doc}/changelog" RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "gzip could not compress the changelog")
-endif()
-configure_file("${CPACK_SQRESTORE_SOURCE_DIR}/packaging/lintian-overrides"
-               "${root}/share/lintian/overrides/${CPACK_PACKAGE_NAME}" COPYONLY)
-file(CHMOD "${doc}/copyright" "${doc}/changelog.gz" "${root}/share/lintian/overrides/${CPACK_PACKAGE_NAME}"
-     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  configure_file("${CPACK_SQRESTORE_SOURCE_DIR}/packaging/changelog" "${doc}/changelog" COPYONLY)
+  execute_process(COMMAND gzip -9n "${doc}/changelog" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip could not compress the changelog")
+  endif()
+  set(documents "${doc}/copyright" "${doc}/changelog.gz")
+  set(overrides "${CPACK_SQRESTORE_SOURCE_DIR}/packaging/lintian-overrides.${package}")
+  if(EXISTS "${overrides}")
+    file(MAKE_DIRECTORY "${root}/share/lintian/overrides")
+    configure_file("${overrides}" "${root}/share/lintian/overrides/${package}" COPYONLY)
+    list(APPEND documents "${root}/share/lintian/overrides/${package}")
+  endif()
+  file(CHMOD ${documents} FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endforeach()

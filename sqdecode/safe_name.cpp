@@ -20,6 +20,19 @@ bool path_separator(char c, int rules) { return c == '/' || (rules == SQ_NAMES_W
 // What Windows' file names may not hold, beyond separators and control bytes.
 bool windows_refuses(char c) { return std::strchr("<>\"|?*", c) != nullptr && c != 0; }
 
+// The first `count` bytes of `name`, or all when it has fewer. substr would
+// do the same, but its range check calls into the C++ runtime, which the
+// library needs nothing of: a C program links it with the C library alone.
+std::string_view first(std::string_view name, size_t count) {
+    return {name.data(), count < name.size() ? count : name.size()};
+}
+
+// What follows the first `count` bytes of `name` (count <= its size).
+std::string_view after(std::string_view name, size_t count) {
+    name.remove_prefix(count);
+    return name;
+}
+
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
@@ -33,17 +46,17 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 // trailing blanks removed) is CON, PRN, AUX, NUL, CONIN$, CONOUT$, or COM or
 // LPT and a digit 1 to 9, in any case.
 bool device_name(std::string_view name) {
-    std::string_view base = name.substr(0, name.find('.'));
+    std::string_view base = first(name, name.find('.'));
     while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
     for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
         if (same_ignoring_case(base, device)) return true;
-    bool numbered = same_ignoring_case(base.substr(0, 3), "COM") || same_ignoring_case(base.substr(0, 3), "LPT");
+    bool numbered = same_ignoring_case(first(base, 3), "COM") || same_ignoring_case(first(base, 3), "LPT");
     return base.size() == 4 && numbered && base[3] >= '1' && base[3] <= '9';
 }
 
 bool ends_in_sq(std::string_view name) {
     if (name.size() < 3) return false;
-    std::string_view end = name.substr(name.size() - 3);
+    std::string_view end = after(name, name.size() - 3);
     return end[0] == '.' && (end[1] | 0x20) == 's' && (end[2] | 0x20) == 'q';
 }
 
@@ -56,11 +69,11 @@ size_t name_from_path(std::string_view path, int rules, char* made, size_t room)
     size_t last = path.size();
     while (last > 0 && !path_separator(path[last - 1], rules)) --last;
     size_t length = 0;
-    for (char c : path.substr(last))
+    for (char c : after(path, last))
         if (!control(uint8_t(c)) && length + out_ending.size() < room) made[length++] = c;
     std::string_view kept(made, length);
     if (ends_in_sq(kept)) {
-        std::string_view base = kept.substr(0, kept.size() - 3);
+        std::string_view base = first(kept, kept.size() - 3);
         if (!base.empty() && base != "." && base != "..") return base.size();
     }
     for (char c : out_ending) made[length++] = c;

@@ -22,14 +22,15 @@
  * decoders may be used at once, in one thread or in many. Every function
  * that takes no decoder may be called from any thread at any time.
  *
- * A typical use, restoring a FILE* into another:
+ * A typical use, restoring a FILE* into another (examples/library/ has it
+ * whole):
  *
  *     sq_decoder *decoder = sq_decoder_new();
- *     unsigned char in[65536], out[65536];
+ *     unsigned char in[16384], out[65536];
  *     size_t length = 0, at = 0, used, given;
  *     sq_status status = SQ_NEED_INPUT;
  *     while (status == SQ_NEED_INPUT || status == SQ_NEED_ROOM) {
- *         if (at == length) {                       // the last piece is used up
+ *         if (status == SQ_NEED_INPUT) {            // every byte at hand was taken
  *             length = fread(in, 1, sizeof in, from), at = 0;
  *             if (length == 0) { status = sq_finish(decoder); break; }
  *         }

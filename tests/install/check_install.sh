@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Checks what users get from a build folder: `cmake --install` into a fresh
-# prefix, the installed programs restoring the shipped example, the manual
-# pages (lint, rendering, every report of the README's table, every option of
-# sqextract), and the Debian package
-# of `cpack -G DEB` (contents, copyright and changelog, lintian, metadata,
-# dependencies, the packaged program).
+# prefix (the programs, their pages and the library's files), the installed
+# programs restoring the shipped example, the manual pages (lint, rendering,
+# every report of the README's table, every option of sqextract), and the
+# Debian packages of `cpack -G DEB`, sqrestore and libsqdecode-dev (contents,
+# copyright and changelog, lintian, metadata, dependencies, the packaged
+# program). tests/install/check_library.sh checks the library's files at
+# work.
 #   tests/install/check_install.sh [BUILD_FOLDER]    (default: build)
 set -euo pipefail
 
@@ -71,8 +73,12 @@ step "cmake --install into a fresh prefix"
 prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 installed="$(cd "$prefix" && find . ! -type d | sort)"
-[ "$installed" = "$(printf './bin/sqextract\n./bin/sqrestore\n./share/man/man1/sqextract.1\n./share/man/man1/sqrestore.1')" ] ||
-  fail "installed files are not exactly the programs and their pages: $installed"
+libdir="$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")"
+expected="$(printf './%s\n' bin/sqextract bin/sqrestore share/man/man1/sqextract.1 share/man/man1/sqrestore.1 \
+  include/sqdecode.h "$libdir/libsqdecode.a" "$libdir/pkgconfig/sqdecode.pc" \
+  "$libdir"/cmake/sqdecode/sqdecode-{config,config-version,targets,targets-release}.cmake | sort)"
+[ "$installed" = "$expected" ] ||
+  fail "installed files are not exactly the programs, their pages and the library's files: $installed"
 [ -x "$prefix/bin/sqrestore" ] || fail "the installed program is not executable"
 cmp "$prefix/share/man/man1/sqrestore.1" "$page" || fail "the installed page differs from man/sqrestore.1"
 [ "$(man --manpath="$prefix/share/man" -w sqrestore)" = "$prefix/share/man/man1/sqrestore.1" ] ||
@@ -105,11 +111,11 @@ done <<<"$reports"
 
 step "cpack -G DEB"
 (cd "$build" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1) || fail "cpack: $(cat "$scratch/cpack.log")"
-packages=("$scratch"/package/*.deb)
-[ ${#packages[@]} -eq 1 ] && [ -f "${packages[0]}" ] || fail "cpack did not make exactly one package"
-deb="${packages[0]}"
 arch="$(dpkg --print-architecture)"
-[ "$(basename "$deb")" = "sqrestore_${version}_${arch}.deb" ] || fail "package file name: $(basename "$deb")"
+[ "$(cd "$scratch/package" && ls -- *.deb)" = "libsqdecode-dev_${version}_${arch}.deb"$'\n'"sqrestore_${version}_${arch}.deb" ] ||
+  fail "cpack did not make exactly the packages sqrestore and libsqdecode-dev: $(ls "$scratch/package")"
+deb="$scratch/package/sqrestore_${version}_${arch}.deb"
+dev_deb="$scratch/package/libsqdecode-dev_${version}_${arch}.deb"
 
 step "package contents (dpkg-deb -c)"
 contents="$(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}')"
@@ -146,33 +152,49 @@ check_example_run "$packed_program" packaged
 gzip -dc "$scratch/unpacked/usr/share/man/man1/sqextract.1.gz" >"$scratch/sqextract.1"
 check_extract_install "$scratch/unpacked/usr/bin/sqextract" "$scratch/sqextract.1" "" packaged
 
+# The copyright and changelog of PACKAGE unpacked into FOLDER, in
+# usr/share/doc/PACKAGE, and lintian on DEB: no error, no warning.
+check_documents() {
+  local folder="$1" package="$2" deb="$3"
+  local packed_doc="$folder/usr/share/doc/$package"
+  head -n1 "$packed_doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "$package: the copyright file is not in the machine-readable format"
+  grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$root/LICENSE")" "$packed_doc/copyright" ||
+    fail "$package: the copyright file does not name the holder of LICENSE"
+  # The terms of the licence, as the copyright file indents them, are LICENSE's.
+  sed -n '/^License: Expat$/,$p' "$packed_doc/copyright" | sed '1d; s/^ //; s/^\.$//' >"$scratch/terms"
+  sed '1,/^Copyright (c)/d' "$root/LICENSE" | sed '1{/^$/d}' | cmp - "$scratch/terms" ||
+    fail "$package: the copyright file does not hold the terms of LICENSE"
+  gzip -dc "$packed_doc/changelog.gz" | cmp - "$root/packaging/changelog" ||
+    fail "$package: the packaged changelog is not packaging/changelog"
+  [ "$(gzip -dc "$packed_doc/changelog.gz" | head -n1)" = "sqrestore ($version) unstable; urgency=medium" ] ||
+    fail "$package: the changelog's latest entry is not of version $version"
+  lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 || fail "lintian: $(cat "$scratch/lintian.log")"
+}
+
+field() { dpkg-deb -f "$1" "$2"; } # DEB FIELD
+
+# The fields of DEB: its name, version, architecture, SECTION, priority,
+# maintainer, and a description of SYNOPSIS and a long text.
+check_metadata() {
+  local deb="$1" package="$2" section="$3" synopsis="$4"
+  [ "$(field "$deb" Package)" = "$package" ] || fail "Package: $(field "$deb" Package)"
+  [ "$(field "$deb" Version)" = "$version" ] || fail "$package: Version: $(field "$deb" Version)"
+  [ "$(field "$deb" Architecture)" = "$arch" ] || fail "$package: Architecture: $(field "$deb" Architecture)"
+  [ "$(field "$deb" Section)" = "$section" ] || fail "$package: Section: $(field "$deb" Section)"
+  [ "$(field "$deb" Priority)" = optional ] || fail "$package: Priority: $(field "$deb" Priority)"
+  [[ "$(field "$deb" Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "$package: Maintainer: $(field "$deb" Maintainer)"
+  local description
+  description="$(field "$deb" Description)"
+  [ "$(head -n1 <<<"$description")" = "$synopsis" ] || fail "$package: Description synopsis: $(head -n1 <<<"$description")"
+  [ "$(wc -l <<<"$description")" -ge 3 ] || fail "$package: Description has no long text"
+}
+
 step "package copyright, changelog and lintian"
-packed_doc="$scratch/unpacked/usr/share/doc/sqrestore"
-head -n1 "$packed_doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
-  fail "the copyright file is not in the machine-readable format"
-grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$root/LICENSE")" "$packed_doc/copyright" ||
-  fail "the copyright file does not name the holder of LICENSE"
-# The terms of the licence, as the copyright file indents them, are LICENSE's.
-sed -n '/^License: Expat$/,$p' "$packed_doc/copyright" | sed '1d; s/^ //; s/^\.$//' >"$scratch/terms"
-sed '1,/^Copyright (c)/d' "$root/LICENSE" | sed '1{/^$/d}' | cmp - "$scratch/terms" ||
-  fail "the copyright file does not hold the terms of LICENSE"
-gzip -dc "$packed_doc/changelog.gz" | cmp - "$root/packaging/changelog" || fail "the packaged changelog is not packaging/changelog"
-[ "$(gzip -dc "$packed_doc/changelog.gz" | head -n1)" = "sqrestore ($version) unstable; urgency=medium" ] ||
-  fail "the changelog's latest entry is not of version $version"
-lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 || fail "lintian: $(cat "$scratch/lintian.log")"
+check_documents "$scratch/unpacked" sqrestore "$deb"
 
 step "package metadata (dpkg-deb -I)"
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = sqrestore ] || fail "Package: $(field Package)"
-[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
-[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
-[ "$(field Section)" = utils ] || fail "Section: $(field Section)"
-[ "$(field Priority)" = optional ] || fail "Priority: $(field Priority)"
-[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
-description="$(field Description)"
-[ "$(head -n1 <<<"$description")" = "restore files compressed in the squeezed format" ] ||
-  fail "Description synopsis: $(head -n1 <<<"$description")"
-[ "$(wc -l <<<"$description")" -ge 3 ] || fail "Description has no long text"
+check_metadata "$deb" sqrestore utils "restore files compressed in the squeezed format"
 # Depends names exactly the packages of the libraries the program needs,
 # each with a lowest version; a static program needs none and has no Depends.
 expected_depends=""
@@ -186,11 +208,45 @@ for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 done
 done
 expected_depends="$(sort -u <<<"$expected_depends" | sed '/^$/d')"
-depends="$(field Depends)"
+depends="$(field "$deb" Depends)"
 actual_depends="$(tr ',' '\n' <<<"$depends" | sed -E 's/^ *//; s/ .*//' | sed '/^$/d' | sort -u)"
 [ "$actual_depends" = "$expected_depends" ] ||
   fail "Depends: '$depends'; the program needs: $(tr '\n' ' ' <<<"$expected_depends")"
 if [ -n "$depends" ]; then
   ! tr ',' '\n' <<<"$depends" | grep -vqE '^ *[a-z0-9.+-]+ \(>= [^)]+\)$' || fail "Depends without versions: $depends"
 fi
+
+step "package libsqdecode-dev: contents, copyright, changelog, lintian, metadata"
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+contents="$(dpkg-deb -c "$dev_deb" | awk '{print $1, $2, $6}')"
+expected="$(cat <<EOF
+drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/include/
+-rw-r--r-- root/root ./usr/include/sqdecode.h
+drwxr-xr-x root/root ./usr/lib/
+drwxr-xr-x root/root ./usr/lib/$multiarch/
+drwxr-xr-x root/root ./usr/lib/$multiarch/cmake/
+drwxr-xr-x root/root ./usr/lib/$multiarch/cmake/sqdecode/
+-rw-r--r-- root/root ./usr/lib/$multiarch/cmake/sqdecode/sqdecode-config-version.cmake
+-rw-r--r-- root/root ./usr/lib/$multiarch/cmake/sqdecode/sqdecode-config.cmake
+-rw-r--r-- root/root ./usr/lib/$multiarch/cmake/sqdecode/sqdecode-targets-release.cmake
+-rw-r--r-- root/root ./usr/lib/$multiarch/cmake/sqdecode/sqdecode-targets.cmake
+-rw-r--r-- root/root ./usr/lib/$multiarch/libsqdecode.a
+drwxr-xr-x root/root ./usr/lib/$multiarch/pkgconfig/
+-rw-r--r-- root/root ./usr/lib/$multiarch/pkgconfig/sqdecode.pc
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/libsqdecode-dev/
+-rw-r--r-- root/root ./usr/share/doc/libsqdecode-dev/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/libsqdecode-dev/copyright
+EOF
+)"
+[ "$(sort <<<"$contents")" = "$(sort <<<"$expected")" ] || fail "libsqdecode-dev contents:"$'\n'"$contents"
+dpkg-deb -x "$dev_deb" "$scratch/dev-unpacked"
+cmp "$scratch/dev-unpacked/usr/include/sqdecode.h" "$root/sqdecode/sqdecode.h" ||
+  fail "the packaged header is not sqdecode/sqdecode.h"
+check_documents "$scratch/dev-unpacked" libsqdecode-dev "$dev_deb"
+check_metadata "$dev_deb" libsqdecode-dev libdevel "library restoring the squeezed format - development files"
+[ -z "$(field "$dev_deb" Depends)" ] || fail "libsqdecode-dev: Depends: $(field "$dev_deb" Depends)"
+
 echo "check_install: all checks passed (Depends: ${depends:-none})"
