@@ -7,6 +7,7 @@
 
 const VIEW_BYTES = 64 * 1024;   // the part of a text the panel shows
 const MOST_WORKERS = 4;
+const PROGRESS_FROM_BYTES = 4 << 20;   // files this long show a progress bar
 
 // A file of the page: its row, the worker's entry once it is restored, and
 // its cleaned text once asked for.
@@ -101,9 +102,12 @@ class RestorePage {
 
   async restore(pageFile) {
     try {
-      pageFile.entry = await this.pool.run({job: 'restore', file: pageFile.file}, progress => pageFile.row.progress(progress));
+      const file = pageFile.file;
+      const showProgress = file.size >= PROGRESS_FROM_BYTES ? progress => pageFile.row.progress(progress) : undefined;
+      pageFile.entry = await this.pool.run({job: 'restore', name: file.name}, file, showProgress);
       pageFile.row.show(pageFile.entry);
-      if (pageFile.restored) await this.offer(pageFile);
+      // Damaged files are offered when some of their bytes came before the damage.
+      if (pageFile.restored && (pageFile.entry.complete || pageFile.entry.size > 0)) await this.offer(pageFile);
     } catch (error) {
       pageFile.row.failed(error.message);
     }
@@ -129,7 +133,7 @@ class RestorePage {
     const name = pageFile.downloadName;
     const note = pageFile.entry.complete ? '' : 'the part before the damage';
     if (!(this.clean.checked && pageFile.cleanable)) return {blob: pageFile.entry.blob, name, note};
-    pageFile.cleaned ||= this.pool.run({job: 'clean', blob: pageFile.entry.blob});
+    pageFile.cleaned ||= this.pool.run({job: 'clean'}, pageFile.entry.blob);
     const cleaned = await pageFile.cleaned;
     return {blob: cleaned.blob, name, note: [note, 'text cleaned up'].filter(Boolean).join('; ')};
   }

@@ -1,0 +1,392 @@
+#!/usr/bin/env python3
+"""The page in a real browser: headless Chromium driven by Selenium, the
+page served on 127.0.0.1 by a server of this test and opened from the disk
+(file://). Each way, files are given through the file input and through a
+dropped DataTransfer; every row, every restored byte (the page's SHA-256 and
+the downloaded files), the text view and clean-up, the zip, a 32 MB file,
+the keyboard, the console and every request are checked. Prints the restore
+time of the 32 MB file beside the same library built natively, the time to
+ready, and a closing line "N passed, N failed". Exits 77 (skipped) when
+Chromium, chromedriver, Selenium or the built page is missing.
+
+  page_test.py --page FOLDER --squeezer SQSQUEEZE --native NATIVE_RESTORE
+               --example GUIDE.SQ [--missing REASON] [--screenshot PNG]
+"""
+import argparse
+import base64
+import dataclasses
+import datetime
+import hashlib
+import io
+import pathlib
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+sys.path.insert(0, str(pathlib.Path(__file__).parent))
+import fixtures  # noqa: E402
+from browser import Browser, PageServer, find_program  # noqa: E402
+
+SKIPPED = 77
+BIG_BYTES = 32_000_000
+FINAL_STATES = ('restored', 'mismatch', 'damaged', 'not-squeezed', 'failed')
+
+ROWS = """return Array.from(document.querySelectorAll('#results tr.file-row'), row => {
+  const cell = key => row.querySelector('.cell-' + key);
+  const link = row.querySelector('a.save');
+  return {state: row.dataset.state, file: cell('file').textContent,
+          name: cell('name').firstChild ? cell('name').firstChild.textContent : '',
+          sha256: cell('name').querySelector('code') ? cell('name').querySelector('code').textContent : null,
+          size: cell('size').textContent, result: cell('result').textContent, date: cell('date').textContent,
+          time: cell('time').textContent, download: link ? link.download : null,
+          note: row.querySelector('.note') ? row.querySelector('.note').textContent : '',
+          view: row.querySelector('button.view') !== null};
+});"""
+
+DROP = """const [files] = arguments;
+const transfer = new DataTransfer();
+for (const {name, data} of files) {
+  transfer.items.add(new File([Uint8Array.from(atob(data), c => c.charCodeAt(0))], name));
+}
+const zone = document.getElementById('drop-zone');
+for (const type of ['dragenter', 'dragover', 'drop']) {
+  zone.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));
+}"""
+
+# Records which rows ever showed a progress bar.
+WATCH_PROGRESS = """window.progressShown = new Set();
+new MutationObserver(() => {
+  for (const bar of document.querySelectorAll('#results progress')) {
+    window.progressShown.add(bar.closest('tr').querySelector('.cell-file').textContent);
+  }
+}).observe(document.getElementById('results'), {subtree: true, childList: true});"""
+
+
+class Checks:
+    def __init__(self):
+        self.passed = self.failed = 0
+
+    def __call__(self, condition, what, detail=''):
+        if condition:
+            self.passed += 1
+        else:
+            self.failed += 1
+            print(f'FAIL: {what}' + (f': {detail}' if detail else ''))
+        return condition
+
+
+class Session:
+    """One browser over the page opened one way ('http' or 'file')."""
+
+    def __init__(self, way, args, work, check, table, big):
+        self.way, self.args, self.check, self.table, self.big = way, args, check, table, big
+        self.work = work / way
+        self.server = PageServer(args.page) if way == 'http' else None
+        self.base = self.server.url if self.server else pathlib.Path(args.page).resolve().as_uri() + '/'
+        self.browser = Browser(args.chromium, args.chromedriver, self.work / 'browser')
+        self.inputs = self.work / 'inputs'
+        self.inputs.mkdir()
+
+    def close(self):
+        self.browser.quit()
+        if self.server:
+            self.server.stop()
+
+    def open(self):
+        started = time.perf_counter()
+        self.browser.driver.get(self.base + 'index.html')
+        ready = self.browser.wait(lambda: self.browser.run('return document.body.dataset.state') == 'ready', 20)
+        self.ready_ms = (time.perf_counter() - started) * 1000
+        self.check(ready, f'{self.way}: the page gets ready')
+        self.browser.run(WATCH_PROGRESS)
+
+    def rows(self):
+        return {row['file']: row for row in self.browser.run(ROWS)}
+
+    def wait_for_rows(self, count):
+        def done():
+            rows = self.rows()
+            return rows if len(rows) == count and all(r['state'] in FINAL_STATES for r in rows.values()) else None
+        return self.browser.wait(done, 90, 0.02) or self.rows()
+
+    def choose(self, fixtures_given):
+        paths = []
+        for fixture in fixtures_given:
+            path = self.inputs / fixture.file_name
+            path.write_bytes(fixture.data)
+            paths.append(str(path))
+        from selenium.webdriver.common.by import By
+        self.browser.driver.find_element(By.ID, 'file-input').send_keys('\n'.join(paths))
+
+    def drop(self, fixtures_given):
+        files = [{'name': f.file_name, 'data': base64.b64encode(f.data).decode()} for f in fixtures_given]
+        self.browser.run(DROP, files)
+
+    def element(self, css):
+        from selenium.webdriver.common.by import By
+        return self.browser.driver.find_element(By.CSS_SELECTOR, css)
+
+    def row_element(self, file_name, css):
+        from selenium.webdriver.common.by import By
+        for row in self.browser.driver.find_elements(By.CSS_SELECTOR, '#results tr.file-row'):
+            if row.find_element(By.CSS_SELECTOR, '.cell-file').text == file_name:
+                return row.find_element(By.CSS_SELECTOR, css)
+        raise LookupError(file_name)
+
+    def check_rows(self, rows):
+        check, way = self.check, self.way
+        for fixture in self.table:
+            row = rows.get(fixture.file_name)
+            if not check(row is not None, f'{way}: a row for {fixture.file_name}'):
+                continue
+            what = f'{way}: {fixture.file_name}'
+            size = '—' if fixture.name == '—' else f'{len(fixture.restored or b""):,} byte'
+            check(row['name'] == fixture.name, f'{what}: restored as', row['name'])
+            check(row['result'] == fixture.result, f'{what}: result', row['result'])
+            check(row['date'] == fixture.date, f'{what}: date stamp', row['date'])
+            check(row['size'].startswith(size), f'{what}: size', row['size'])
+            check(row['time'].endswith(' ms'), f'{what}: time taken', row['time'])
+            check(row['download'] == fixture.download, f'{what}: download name', row['download'])
+            check(row['view'] == (fixture.text and fixture.download is not None), f'{what}: view offered for text only')
+            if fixture.restored is not None:
+                check(row['sha256'] == fixture.sha256, f'{what}: SHA-256 of the restored bytes in the page')
+            if fixture.partial:
+                check('the part before the damage' in row['note'], f'{what}: marked as the part before the damage')
+
+    def check_downloads(self, cleaned):
+        for fixture in self.table:
+            if fixture.download is None:
+                continue
+            expected = fixtures.clean_text(fixture.restored) if cleaned and fixture.text else fixture.restored
+            path = self.browser.download(lambda: self.row_element(fixture.file_name, 'a.save').click())
+            what = f'{self.way}: download of {fixture.file_name}' + (' cleaned' if cleaned else '')
+            if self.check(path is not None, f'{what} arrives'):
+                self.check(path.name == fixture.download, f'{what}: file name', path.name)
+                self.check(path.read_bytes() == expected, f'{what}: bytes')
+
+    def switch_clean_up(self, by_keyboard):
+        switch = self.element('#clean-text')
+        if by_keyboard:
+            from selenium.webdriver.common.keys import Keys
+            switch.send_keys(Keys.SPACE)
+        else:
+            switch.click()
+        self.browser.wait(lambda: all('text cleaned up' in row['note'] for row in self.rows().values()
+                                      if row['view']), 20)
+
+    def check_view(self, fixture):
+        """The text of `fixture` in the panel by keyboard: Enter opens it, Escape closes it."""
+        from selenium.webdriver.common.keys import Keys
+        button = self.row_element(fixture.file_name, 'button.view')
+        button.send_keys(Keys.ENTER)
+        shown = self.browser.wait(lambda: self.browser.run(
+            "return !document.getElementById('viewer').hidden && document.activeElement.id"), 10)
+        self.check(shown == 'viewer-title', f'{self.way}: the view opens with the focus on its title', shown)
+        text = self.element('#viewer-text').get_attribute('textContent')
+        expected = fixtures.clean_text(fixture.restored).decode('cp1252')
+        self.check(text == expected, f'{self.way}: the view shows the cleaned text of {fixture.file_name}')
+        self.browser.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        back = self.browser.run("return document.getElementById('viewer').hidden && document.activeElement")
+        self.check(back == button, f'{self.way}: Escape closes the view and gives the focus back')
+
+    def check_zip(self, rows):
+        path = self.browser.download(lambda: self.element('#download-all').click(), 60)
+        if not self.check(path is not None and path.name == 'restored.zip', f'{self.way}: the zip arrives'):
+            return
+        complete = [f for f in self.table if f.download is not None and not f.partial]
+        expected = {}
+        for fixture in complete:
+            name, n = fixture.name, 2
+            while name.lower() in (taken.lower() for taken in expected):
+                stem, dot, extension = fixture.name.rpartition('.')
+                name = f'{stem} ({n}).{extension}' if dot else f'{fixture.name} ({n})'
+                n += 1
+            expected[name] = fixture
+        with zipfile.ZipFile(path) as archive:
+            infos = {info.filename: info for info in archive.infolist()}
+            self.check(sorted(infos) == sorted(expected), f'{self.way}: the zip holds every restored file',
+                       sorted(infos))
+            now = datetime.datetime.now()
+            for name, fixture in expected.items():
+                if name not in infos:
+                    continue
+                data = archive.read(name)
+                wanted = fixtures.clean_text(fixture.restored) if fixture.text else fixture.restored
+                self.check(data == wanted, f'{self.way}: zip entry {name}: bytes (text cleaned)')
+                when = datetime.datetime(*infos[name].date_time)
+                if fixture.date != 'none':
+                    self.check(when.strftime('%Y-%m-%d %H:%M:%S') == fixture.date,
+                               f'{self.way}: zip entry {name}: dated by its date stamp', when)
+                else:
+                    self.check(abs((now - when).total_seconds()) < 300, f'{self.way}: zip entry {name}: dated now',
+                               when)
+
+    def check_big(self):
+        self.choose([self.big])
+        rows = self.wait_for_rows(len(self.table) + 1)
+        row = rows.get(self.big.file_name, {})
+        what = f'{self.way}: the 32 MB file'
+        self.check(row.get('result') == 'Checksum ok', f'{what} restores', row.get('result'))
+        self.check(row.get('sha256') == self.big.sha256, f'{what}: SHA-256 in the page')
+        shown = self.browser.run('return Array.from(window.progressShown)')
+        self.check(shown == [self.big.file_name], f'{what} alone shows a progress bar', shown)
+        path = self.browser.download(lambda: self.row_element(self.big.file_name, 'a.save').click(), 60)
+        self.check(path is not None and path.read_bytes() == fixtures.clean_text(self.big.restored),
+                   f'{what}: downloaded, cleaned')
+        return float(row.get('time', 'nan ms').split()[0].replace(',', ''))
+
+    def check_access(self):
+        """Names for a screen reader, the live region, the keyboard's order."""
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+        names = {'#file-input': 'Choose or drop files', '#download-all': 'Download all as a zip'}
+        for css, name in names.items():
+            self.check(self.element(css).accessible_name == name, f'{self.way}: accessible name of {css}',
+                       self.element(css).accessible_name)
+        self.check(self.element('#clean-text').accessible_name.startswith('Clean up CP/M text'),
+                   f'{self.way}: the clean-up switch is named by its label')
+        self.check(self.element('#clean-text').aria_role == 'switch', f'{self.way}: the clean-up is a switch')
+        self.check(self.element('#status').aria_role == 'status', f'{self.way}: results in a live region')
+        self.check(self.row_element('LETTER.TQT', 'button.view').accessible_name == 'View the text of LETTER.TXT',
+                   f'{self.way}: the view button names its file')
+        self.element('h1').click()   # Tab goes on from the place clicked last
+        order = []
+        for _ in range(3):
+            ActionChains(self.browser.driver).send_keys(Keys.TAB).perform()
+            order.append(self.browser.run('return document.activeElement.id'))
+        self.check(order == ['file-input', 'clean-text', 'download-all'], f'{self.way}: the order of Tab', order)
+
+    def check_screens(self, screenshot):
+        """A phone-sized window, the dark scheme, and a screenshot."""
+        driver = self.browser.driver
+        if screenshot:
+            driver.set_window_size(1280, 1800)
+            self.browser.run('window.scrollTo(0, 0)')
+            driver.save_screenshot(screenshot)
+        driver.set_window_size(390, 844)
+        fits = self.browser.run('return document.documentElement.scrollWidth <= window.innerWidth')
+        self.check(fits, f'{self.way}: nothing wider than a phone-sized window')
+        cards = self.browser.run("return getComputedStyle(document.querySelector('tr.file-row')).display")
+        self.check(cards == 'block', f'{self.way}: each file a card on a phone', cards)
+        background = "return getComputedStyle(document.body).backgroundColor"
+        light = self.browser.run(background)
+        driver.execute_cdp_cmd('Emulation.setEmulatedMedia',
+                               {'features': [{'name': 'prefers-color-scheme', 'value': 'dark'}]})
+        dark = self.browser.run(background)
+        self.check(brightness(light) > 0.8 and brightness(dark) < 0.2, f'{self.way}: light and dark schemes',
+                   f'{light}, {dark}')
+        driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': []})
+        driver.set_window_size(1280, 1000)
+
+    def check_quiet(self):
+        """No console message, and no request beyond the page's own files."""
+        console = self.browser.console()
+        self.check(not console, f'{self.way}: nothing on the console', console)
+        urls = self.browser.requested_urls(self.base)
+        urls += self.browser.run("return performance.getEntriesByType('resource').map(entry => entry.name)")
+        foreign = [url for url in urls if not url.startswith((self.base, 'blob:', 'data:'))]
+        self.check(urls and not foreign, f'{self.way}: requests only for the page\'s own files', foreign)
+        if self.server:
+            page_files = {f'/{path.name}' for path in pathlib.Path(self.args.page).iterdir()}
+            odd = [(path, code) for path, code in self.server.requests if path not in page_files or code != 200]
+            self.check(self.server.requests and not odd, f'{self.way}: the server answered the page\'s files alone',
+                       odd)
+
+
+def brightness(css_color):
+    red, green, blue = (int(part) for part in re.findall(r'\d+', css_color)[:3])
+    return (red + green + blue) / 765
+
+
+def run_session(way, args, work, check, table, big):
+    session = Session(way, args, work, check, table, big)
+    try:
+        session.open()
+        given = [f for f in table if not f.file_name.startswith('dropped-')]
+        session.choose(given)
+        session.drop([f for f in table if f.file_name.startswith('dropped-')])
+        rows = session.wait_for_rows(len(table))
+        session.check_rows(rows)
+        summary = session.element('#status').text
+        check(summary.startswith(f'{len(table)} files: '), f'{way}: the live region sums up', summary)
+        session.check_downloads(cleaned=False)
+        if way == 'http':
+            session.check_access()
+        session.switch_clean_up(by_keyboard=way == 'http')
+        session.check_downloads(cleaned=True)
+        session.check_view(next(f for f in table if f.file_name == 'LETTER.TQT'))
+        session.check_zip(rows)
+        if way == 'http':
+            session.check_screens(args.screenshot)
+        big_ms = session.check_big()
+        session.check_quiet()
+        return session.ready_ms, big_ms
+    finally:
+        session.close()
+
+
+def native_restorer(program, folder):
+    def restore(data):
+        given, out = folder / 'native-in', folder / 'native-out'
+        given.write_bytes(data)
+        status, _, millis = subprocess.run([program, given, out], check=True, capture_output=True,
+                                           text=True).stdout.split()
+        return int(status), out.read_bytes(), float(millis)
+    return restore
+
+
+def skip(reason):
+    print(f'web_page: skipped: {reason}')
+    sys.exit(SKIPPED)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ('--page', '--missing', '--squeezer', '--native', '--example', '--screenshot'):
+        parser.add_argument(option, default='')
+    args = parser.parse_args()
+    if args.missing or not (pathlib.Path(args.page) / 'index.html').is_file():
+        skip(args.missing or f'no page in {args.page}')
+    try:
+        import selenium  # noqa: F401
+    except ImportError:
+        skip(f'Selenium is not installed for {sys.executable} (python3-selenium)')
+    args.chromium = find_program('SQRESTORE_CHROMIUM', 'chromium', 'chromium-browser', 'google-chrome')
+    args.chromedriver = find_program('SQRESTORE_CHROMEDRIVER', 'chromedriver')
+    if not args.chromium or not args.chromedriver:
+        skip('Chromium or chromedriver is not on PATH (chromium, chromium-driver)')
+
+    check = Checks()
+    with tempfile.TemporaryDirectory(prefix='page-test-') as scratch:
+        work = pathlib.Path(scratch)
+        native = native_restorer(args.native, work)
+        squeezer = fixtures.Squeezer(args.squeezer, work)
+        table = fixtures.fixtures(squeezer, args.example, native)
+        for fixture in table:
+            status, data, _ = native(fixture.data)
+            if fixture.restored is not None:
+                check(data == fixture.restored, f'native: {fixture.file_name} restores as the page must')
+        by_name = {f.file_name: f for f in table}
+        table += [dataclasses.replace(by_name['GUIDE.SQ'], file_name='dropped-guide.sq'),
+                  dataclasses.replace(by_name['LETTER.TQT'], file_name='dropped-LETTER.TQT')]
+        big_text = fixtures.big_text(BIG_BYTES)
+        big = fixtures.Fixture('BIG.TQT', squeezer.squeeze(big_text, 'BIG.TXT'), 'BIG.TXT', 'Checksum ok',
+                               restored=big_text, text=True)
+        native_ms = statistics.median(native(big.data)[2] for _ in range(5))
+        figures = {way: run_session(way, args, work, check, table, big) for way in ('http', 'file')}
+
+    for way, (ready_ms, big_ms) in figures.items():
+        print(f'{way}: ready {ready_ms:.0f} ms after asking for the page; the 32 MB file restored in {big_ms:.1f} ms')
+    best = min(big_ms for _, big_ms in figures.values())
+    print(f'native: the 32 MB file restored in {native_ms:.1f} ms (median of 5); '
+          f'native time / page time: {native_ms / best:.2f} (target 0.8 or more)')
+    print(f'{check.passed} passed, {check.failed} failed')
+    return 0 if check.failed == 0 else 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())
