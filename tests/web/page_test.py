@@ -352,7 +352,7 @@ def main():
     if args.missing or not (pathlib.Path(args.page) / 'index.html').is_file():
         skip(args.missing or f'no page in {args.page}')
     try:
-        import selenium  # noqa: F401
+        from selenium import webdriver  # noqa: F401
     except ImportError:
         skip(f'Selenium is not installed for {sys.executable} (python3-selenium)')
     args.chromium = find_program('SQRESTORE_CHROMIUM', 'chromium', 'chromium-browser', 'google-chrome')
