@@ -121,7 +121,7 @@ class RestorePage {
       this.say(`${pageFile.row.summary()}. ${this.pending} still restoring…`);
       return;
     }
-    const count = state => this.files.filter(file => file.row.row.dataset.state === state).length;
+    const count = state => this.files.filter(file => file.row.state === state).length;
     const parts = [[count('restored'), 'restored'], [count('mismatch'), 'with a checksum mismatch'],
                    [count('damaged'), 'damaged'], [count('not-squeezed'), 'not squeezed'],
                    [count('failed'), 'unreadable']].filter(([n]) => n).map(([n, what]) => `${n} ${what}`);
@@ -177,7 +177,11 @@ class RestorePage {
     try {
       const complete = this.files.filter(file => file.restored && file.entry.complete);
       const files = await Promise.all(complete.map(async file => ({...await this.taken(file), date: file.date})));
-      const zip = await Zipper.make(files, share => this.say(`Making the zip: ${Math.round(share * 100)}%`));
+      let said = -1;
+      const zip = await Zipper.make(files, share => {
+        const percent = Math.floor(share * 10) * 10;   // said in steps of a tenth
+        if (percent !== said) this.say(`Making the zip: ${said = percent}%`);
+      });
       const url = URL.createObjectURL(zip);
       element('a', {href: url, download: 'restored.zip'}).click();
       setTimeout(() => URL.revokeObjectURL(url), 60000);

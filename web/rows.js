@@ -52,6 +52,8 @@ class FileRow {
     this.setState('waiting', 'Waiting…');
   }
 
+  get state() { return this.row.dataset.state; }
+
   setState(state, text) {
     this.row.dataset.state = state;
     this.cells.result.replaceChildren(text);

@@ -28,8 +28,8 @@ const ROOM_BYTES = PIECE_BYTES + 1;    // restored bytes given at a time; a clea
 const TEXT_LOOK_BYTES = 4096;          // the first restored bytes that say whether it is text
 const DIGEST_MOST_BYTES = 1 << 30;     // longer files get no SHA-256 (it needs them whole)
 
-// The memory of one job inside the module: the decoder record, the input
-// piece, the room, and a few words for what the functions give back.
+// The memory of one job inside the module: the input piece, the room, the
+// name, and a few words for what the functions give back.
 class ModuleMemory {
   constructor(sq) {
     this.sq = sq;
@@ -49,7 +49,6 @@ class ModuleMemory {
 
   bytes(at, length) { return this.sq.HEAPU8.subarray(at, at + length); }
   word(index) { return new Uint32Array(this.sq.HEAPU8.buffer, this.words, 16)[index]; }
-  int(index) { return new Int32Array(this.sq.HEAPU8.buffer, this.words, 16)[index]; }
 
   // A string of the module's memory up to its 0.
   text(at) {

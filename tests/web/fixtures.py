@@ -92,6 +92,24 @@ def big_text(size):
     return ''.join(lines).encode()[:size]
 
 
+def squeezed_of_length(squeezer, length, name):
+    """A text and its squeezed file of exactly `length` bytes: the shortest
+    text to reach that length, found by halving, then the next few."""
+    text = big_text(4 * length)
+    low, high = 0, len(text)
+    while high - low > 1:
+        middle = (low + high) // 2
+        if len(squeezer.squeeze(text[:middle], name)) >= length:
+            high = middle
+        else:
+            low = middle
+    for end in range(high, high + 64):
+        squeezed = squeezer.squeeze(text[:end], name)
+        if len(squeezed) == length:
+            return text[:end], squeezed
+    raise RuntimeError(f'no squeezed text of {length} bytes')
+
+
 def fixtures(squeezer, example, native):
     """The table of files; `native(data)` restores with the native library:
     (status, bytes), which gives the bytes before the damage of damaged files."""
@@ -107,6 +125,9 @@ def fixtures(squeezer, example, native):
     bad_size[node_count_at:node_count_at + 2] = struct.pack('<H', 300)
     bad_sum = bytearray(squeezer.squeeze(letter, 'SUM.TXT'))
     bad_sum[2] ^= 0x5A
+    # The page sends a file's first 64 KiB on their own: this stamp lies
+    # across the end of that piece.
+    split_text, split = squeezed_of_length(squeezer, 64 * 1024 - 3, 'SPLIT.TXT')
     cut_bytes = native(cut)[1]
     assert 0 < len(cut_bytes) < len(long_letter) and long_letter.startswith(cut_bytes)
     ok = 'Checksum ok'
@@ -114,6 +135,8 @@ def fixtures(squeezer, example, native):
         Fixture('GUIDE.SQ', guide, 'GUIDE.TXT', ok, restored=guide_text, text=True),
         Fixture('LETTER.TQT', squeezer.squeeze(letter, 'LETTER.TXT') + date_stamp(1987, 3, 14, 15, 42, 8),
                 'LETTER.TXT', ok, date='1987-03-14 15:42:08', restored=letter, text=True),
+        Fixture('SPLIT.TQT', split + date_stamp(1999, 12, 31, 23, 59, 58), 'SPLIT.TXT', ok,
+                date='1999-12-31 23:59:58', restored=split_text, text=True),
         Fixture('PROG.CQM', squeezer.squeeze(program, 'A:\\GAMES\\PROG.COM') + date_stamp(1985, 1, 2, 3, 4, 6, 1),
                 'PROG.COM', ok, restored=program),
         Fixture('CON.TQT', squeezer.squeeze(letter, 'CON.TXT'), '_CON.TXT', ok, restored=letter, text=True),
