@@ -11,6 +11,12 @@ import shutil
 import threading
 import time
 
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+except ImportError:  # the page test is skipped without Selenium
+    webdriver = None
+
 
 def find_program(setting, *names):
     """The program named by the environment variable `setting`, else the first of `names` on PATH."""
@@ -30,8 +36,6 @@ def chromium_flags(profile):
 
 class Browser:
     def __init__(self, chromium, chromedriver, folder):
-        from selenium import webdriver
-        from selenium.webdriver.chrome.service import Service
         self.folder = pathlib.Path(folder)
         self.folder.mkdir(parents=True)
         options = webdriver.ChromeOptions()

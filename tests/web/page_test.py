@@ -16,8 +16,6 @@ import argparse
 import base64
 import dataclasses
 import datetime
-import hashlib
-import io
 import pathlib
 import re
 import statistics
@@ -30,6 +28,13 @@ import zipfile
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 import fixtures  # noqa: E402
 from browser import Browser, PageServer, find_program  # noqa: E402
+
+try:
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError:  # the test is skipped, and says why (see main)
+    By = None
 
 SKIPPED = 77
 BIG_BYTES = 32_000_000
@@ -119,7 +124,6 @@ class Session:
             path = self.inputs / fixture.file_name
             path.write_bytes(fixture.data)
             paths.append(str(path))
-        from selenium.webdriver.common.by import By
         self.browser.driver.find_element(By.ID, 'file-input').send_keys('\n'.join(paths))
 
     def drop(self, fixtures_given):
@@ -127,11 +131,9 @@ class Session:
         self.browser.run(DROP, files)
 
     def element(self, css):
-        from selenium.webdriver.common.by import By
         return self.browser.driver.find_element(By.CSS_SELECTOR, css)
 
     def row_element(self, file_name, css):
-        from selenium.webdriver.common.by import By
         for row in self.browser.driver.find_elements(By.CSS_SELECTOR, '#results tr.file-row'):
             if row.find_element(By.CSS_SELECTOR, '.cell-file').text == file_name:
                 return row.find_element(By.CSS_SELECTOR, css)
@@ -171,7 +173,6 @@ class Session:
     def switch_clean_up(self, by_keyboard):
         switch = self.element('#clean-text')
         if by_keyboard:
-            from selenium.webdriver.common.keys import Keys
             switch.send_keys(Keys.SPACE)
         else:
             switch.click()
@@ -180,7 +181,6 @@ class Session:
 
     def check_view(self, fixture):
         """The text of `fixture` in the panel by keyboard: Enter opens it, Escape closes it."""
-        from selenium.webdriver.common.keys import Keys
         button = self.row_element(fixture.file_name, 'button.view')
         button.send_keys(Keys.ENTER)
         shown = self.browser.wait(lambda: self.browser.run(
@@ -193,18 +193,19 @@ class Session:
         back = self.browser.run("return document.getElementById('viewer').hidden && document.activeElement")
         self.check(back == button, f'{self.way}: Escape closes the view and gives the focus back')
 
-    def check_zip(self, rows):
+    def check_zip(self):
         path = self.browser.download(lambda: self.element('#download-all').click(), 60)
         if not self.check(path is not None and path.name == 'restored.zip', f'{self.way}: the zip arrives'):
             return
-        complete = [f for f in self.table if f.download is not None and not f.partial]
+        # Every file restored whole; the dropped copies come second under their names.
         expected = {}
-        for fixture in complete:
-            name, n = fixture.name, 2
-            while name.lower() in (taken.lower() for taken in expected):
-                stem, dot, extension = fixture.name.rpartition('.')
-                name = f'{stem} ({n}).{extension}' if dot else f'{fixture.name} ({n})'
-                n += 1
+        for fixture in self.table:
+            if fixture.download is None or fixture.partial:
+                continue
+            name = fixture.name
+            if fixture.file_name.startswith('dropped-'):
+                stem, extension = name.rsplit('.', 1)
+                name = f'{stem} (2).{extension}'
             expected[name] = fixture
         with zipfile.ZipFile(path) as archive:
             infos = {info.filename: info for info in archive.infolist()}
@@ -241,8 +242,6 @@ class Session:
 
     def check_access(self):
         """Names for a screen reader, the live region, the keyboard's order."""
-        from selenium.webdriver.common.action_chains import ActionChains
-        from selenium.webdriver.common.keys import Keys
         names = {'#file-input': 'Choose or drop files', '#download-all': 'Download all as a zip'}
         for css, name in names.items():
             self.check(self.element(css).accessible_name == name, f'{self.way}: accessible name of {css}',
@@ -302,6 +301,14 @@ def brightness(css_color):
     return (red + green + blue) / 765
 
 
+def expected_summary(table):
+    results = [fixture.result for fixture in table]
+    counts = [(results.count('Checksum ok'), 'restored'), (results.count('Checksum mismatch'), 'with a checksum mismatch'),
+              (sum(result.startswith('Damaged') for result in results), 'damaged'),
+              (results.count('Not a squeezed file'), 'not squeezed')]
+    return f'{len(table)} files: ' + ', '.join(f'{n} {what}' for n, what in counts if n) + '.'
+
+
 def run_session(way, args, work, check, table, big):
     session = Session(way, args, work, check, table, big)
     try:
@@ -312,14 +319,14 @@ def run_session(way, args, work, check, table, big):
         rows = session.wait_for_rows(len(table))
         session.check_rows(rows)
         summary = session.element('#status').text
-        check(summary.startswith(f'{len(table)} files: '), f'{way}: the live region sums up', summary)
+        check(summary == expected_summary(table), f'{way}: the live region sums up', summary)
         session.check_downloads(cleaned=False)
         if way == 'http':
             session.check_access()
         session.switch_clean_up(by_keyboard=way == 'http')
         session.check_downloads(cleaned=True)
         session.check_view(next(f for f in table if f.file_name == 'LETTER.TQT'))
-        session.check_zip(rows)
+        session.check_zip()
         if way == 'http':
             session.check_screens(args.screenshot)
         big_ms = session.check_big()
@@ -351,9 +358,7 @@ def main():
     args = parser.parse_args()
     if args.missing or not (pathlib.Path(args.page) / 'index.html').is_file():
         skip(args.missing or f'no page in {args.page}')
-    try:
-        from selenium import webdriver  # noqa: F401
-    except ImportError:
+    if By is None:
         skip(f'Selenium is not installed for {sys.executable} (python3-selenium)')
     args.chromium = find_program('SQRESTORE_CHROMIUM', 'chromium', 'chromium-browser', 'google-chrome')
     args.chromedriver = find_program('SQRESTORE_CHROMEDRIVER', 'chromedriver')
