@@ -1,0 +1,270 @@
+"""One browser over the page, opened one way, and the checks made there:
+the rows, the downloads, the text view and clean-up, the zip, the 32 MB
+file, the names and keys for people who use a screen reader or a keyboard,
+the phone-sized window and both schemes, the console and the requests."""
+import base64
+import datetime
+import pathlib
+import re
+import time
+import zipfile
+
+import fixtures
+from browser import Browser, PageServer
+
+try:
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError:  # the page test is skipped, and says why
+    By = None
+
+FINAL_STATES = ('restored', 'mismatch', 'damaged', 'not-squeezed', 'failed')
+
+ROWS = """return Array.from(document.querySelectorAll('#results tr.file-row'), row => {
+  const cell = key => row.querySelector('.cell-' + key);
+  const link = row.querySelector('a.save');
+  return {state: row.dataset.state, file: cell('file').textContent,
+          name: cell('name').firstChild ? cell('name').firstChild.textContent : '',
+          sha256: cell('name').querySelector('code') ? cell('name').querySelector('code').textContent : null,
+          size: cell('size').textContent, result: cell('result').textContent, date: cell('date').textContent,
+          time: cell('time').textContent, download: link ? link.download : null,
+          note: row.querySelector('.note') ? row.querySelector('.note').textContent : '',
+          view: row.querySelector('button.view') !== null};
+});"""
+
+DROP = """const [files] = arguments;
+const transfer = new DataTransfer();
+for (const {name, data} of files) {
+  transfer.items.add(new File([Uint8Array.from(atob(data), c => c.charCodeAt(0))], name));
+}
+const zone = document.getElementById('drop-zone');
+for (const type of ['dragenter', 'dragover', 'drop']) {
+  zone.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));
+}"""
+
+# Records which rows ever showed a progress bar.
+WATCH_PROGRESS = """window.progressShown = new Set();
+new MutationObserver(() => {
+  for (const bar of document.querySelectorAll('#results progress')) {
+    window.progressShown.add(bar.closest('tr').querySelector('.cell-file').textContent);
+  }
+}).observe(document.getElementById('results'), {subtree: true, childList: true});"""
+
+
+class Session:
+    """One browser over the page opened one way: 'http' (served by a server
+    of the test) or 'file' (from the disk)."""
+
+    def __init__(self, way, args, work, check, table, big):
+        self.way, self.args, self.check, self.table, self.big = way, args, check, table, big
+        self.work = work / way
+        self.server = PageServer(args.page) if way == 'http' else None
+        self.base = self.server.url if self.server else pathlib.Path(args.page).resolve().as_uri() + '/'
+        self.browser = Browser(args.chromium, args.chromedriver, self.work / 'browser')
+        self.inputs = self.work / 'inputs'
+        self.inputs.mkdir()
+
+    def close(self):
+        self.browser.quit()
+        if self.server:
+            self.server.stop()
+
+    def open(self):
+        started = time.perf_counter()
+        self.browser.driver.get(self.base + 'index.html')
+        ready = self.browser.wait(lambda: self.browser.run('return document.body.dataset.state') == 'ready', 20)
+        self.ready_ms = (time.perf_counter() - started) * 1000
+        self.check(ready, f'{self.way}: the page gets ready')
+        self.browser.run(WATCH_PROGRESS)
+
+    def rows(self):
+        return {row['file']: row for row in self.browser.run(ROWS)}
+
+    def wait_for_rows(self, count):
+        def done():
+            rows = self.rows()
+            return rows if len(rows) == count and all(r['state'] in FINAL_STATES for r in rows.values()) else None
+        return self.browser.wait(done, 90, 0.02) or self.rows()
+
+    def choose(self, fixtures_given):
+        paths = []
+        for fixture in fixtures_given:
+            path = self.inputs / fixture.file_name
+            path.write_bytes(fixture.data)
+            paths.append(str(path))
+        self.browser.driver.find_element(By.ID, 'file-input').send_keys('\n'.join(paths))
+
+    def drop(self, fixtures_given):
+        files = [{'name': f.file_name, 'data': base64.b64encode(f.data).decode()} for f in fixtures_given]
+        self.browser.run(DROP, files)
+
+    def element(self, css):
+        return self.browser.driver.find_element(By.CSS_SELECTOR, css)
+
+    def row_element(self, file_name, css):
+        for row in self.browser.driver.find_elements(By.CSS_SELECTOR, '#results tr.file-row'):
+            if row.find_element(By.CSS_SELECTOR, '.cell-file').text == file_name:
+                return row.find_element(By.CSS_SELECTOR, css)
+        raise LookupError(file_name)
+
+    def check_rows(self, rows):
+        check, way = self.check, self.way
+        for fixture in self.table:
+            row = rows.get(fixture.file_name)
+            if not check(row is not None, f'{way}: a row for {fixture.file_name}'):
+                continue
+            what = f'{way}: {fixture.file_name}'
+            size = '—' if fixture.name == '—' else f'{len(fixture.restored or b""):,} byte'
+            check(row['name'] == fixture.name, f'{what}: restored as', row['name'])
+            check(row['result'] == fixture.result, f'{what}: result', row['result'])
+            check(row['date'] == fixture.date, f'{what}: date stamp', row['date'])
+            check(row['size'].startswith(size), f'{what}: size', row['size'])
+            check(row['time'].endswith(' ms'), f'{what}: time taken', row['time'])
+            check(row['download'] == fixture.download, f'{what}: download name', row['download'])
+            check(row['view'] == (fixture.text and fixture.download is not None), f'{what}: view offered for text only')
+            if fixture.restored is not None:
+                check(row['sha256'] == fixture.sha256, f'{what}: SHA-256 of the restored bytes in the page')
+            if fixture.partial:
+                check('the part before the damage' in row['note'], f'{what}: marked as the part before the damage')
+
+    def check_downloads(self, cleaned):
+        for fixture in self.table:
+            if fixture.download is None:
+                continue
+            expected = fixtures.clean_text(fixture.restored) if cleaned and fixture.text else fixture.restored
+            path = self.browser.download(lambda: self.row_element(fixture.file_name, 'a.save').click())
+            what = f'{self.way}: download of {fixture.file_name}' + (' cleaned' if cleaned else '')
+            if self.check(path is not None, f'{what} arrives'):
+                self.check(path.name == fixture.download, f'{what}: file name', path.name)
+                self.check(path.read_bytes() == expected, f'{what}: bytes')
+
+    def switch_clean_up(self, by_keyboard):
+        switch = self.element('#clean-text')
+        if by_keyboard:
+            switch.send_keys(Keys.SPACE)
+        else:
+            switch.click()
+        self.browser.wait(lambda: all('text cleaned up' in row['note'] for row in self.rows().values()
+                                      if row['view']), 20)
+
+    def check_view(self, fixture):
+        """The text of `fixture` in the panel by keyboard: Enter opens it, Escape closes it."""
+        button = self.row_element(fixture.file_name, 'button.view')
+        button.send_keys(Keys.ENTER)
+        shown = self.browser.wait(lambda: self.browser.run(
+            "return !document.getElementById('viewer').hidden && document.activeElement.id"), 10)
+        self.check(shown == 'viewer-title', f'{self.way}: the view opens with the focus on its title', shown)
+        text = self.element('#viewer-text').get_attribute('textContent')
+        expected = fixtures.clean_text(fixture.restored).decode('cp1252')
+        self.check(text == expected, f'{self.way}: the view shows the cleaned text of {fixture.file_name}')
+        self.browser.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        back = self.browser.run("return document.getElementById('viewer').hidden && document.activeElement")
+        self.check(back == button, f'{self.way}: Escape closes the view and gives the focus back')
+
+    def check_zip(self):
+        path = self.browser.download(lambda: self.element('#download-all').click(), 60)
+        if not self.check(path is not None and path.name == 'restored.zip', f'{self.way}: the zip arrives'):
+            return
+        # Every file restored whole; the dropped copies come second under their names.
+        expected = {}
+        for fixture in self.table:
+            if fixture.download is None or fixture.partial:
+                continue
+            name = fixture.name
+            if fixture.file_name.startswith('dropped-'):
+                stem, extension = name.rsplit('.', 1)
+                name = f'{stem} (2).{extension}'
+            expected[name] = fixture
+        with zipfile.ZipFile(path) as archive:
+            infos = {info.filename: info for info in archive.infolist()}
+            self.check(sorted(infos) == sorted(expected), f'{self.way}: the zip holds every restored file',
+                       sorted(infos))
+            now = datetime.datetime.now()
+            for name, fixture in expected.items():
+                if name not in infos:
+                    continue
+                data = archive.read(name)
+                wanted = fixtures.clean_text(fixture.restored) if fixture.text else fixture.restored
+                self.check(data == wanted, f'{self.way}: zip entry {name}: bytes (text cleaned)')
+                when = datetime.datetime(*infos[name].date_time)
+                if fixture.date != 'none':
+                    self.check(when.strftime('%Y-%m-%d %H:%M:%S') == fixture.date,
+                               f'{self.way}: zip entry {name}: dated by its date stamp', when)
+                else:
+                    self.check(abs((now - when).total_seconds()) < 300, f'{self.way}: zip entry {name}: dated now',
+                               when)
+
+    def check_big(self):
+        self.choose([self.big])
+        rows = self.wait_for_rows(len(self.table) + 1)
+        row = rows.get(self.big.file_name, {})
+        what = f'{self.way}: the 32 MB file'
+        self.check(row.get('result') == 'Checksum ok', f'{what} restores', row.get('result'))
+        self.check(row.get('sha256') == self.big.sha256, f'{what}: SHA-256 in the page')
+        shown = self.browser.run('return Array.from(window.progressShown)')
+        self.check(shown == [self.big.file_name], f'{what} alone shows a progress bar', shown)
+        path = self.browser.download(lambda: self.row_element(self.big.file_name, 'a.save').click(), 60)
+        self.check(path is not None and path.read_bytes() == fixtures.clean_text(self.big.restored),
+                   f'{what}: downloaded, cleaned')
+        return float(row.get('time', 'nan ms').split()[0].replace(',', ''))
+
+    def check_access(self):
+        """Names for a screen reader, the live region, the keyboard's order."""
+        names = {'#file-input': 'Choose or drop files', '#download-all': 'Download all as a zip'}
+        for css, name in names.items():
+            self.check(self.element(css).accessible_name == name, f'{self.way}: accessible name of {css}',
+                       self.element(css).accessible_name)
+        self.check(self.element('#clean-text').accessible_name.startswith('Clean up CP/M text'),
+                   f'{self.way}: the clean-up switch is named by its label')
+        self.check(self.element('#clean-text').aria_role == 'switch', f'{self.way}: the clean-up is a switch')
+        self.check(self.element('#status').aria_role == 'status', f'{self.way}: results in a live region')
+        self.check(self.row_element('LETTER.TQT', 'button.view').accessible_name == 'View the text of LETTER.TXT',
+                   f'{self.way}: the view button names its file')
+        self.element('h1').click()   # Tab goes on from the place clicked last
+        order = []
+        for _ in range(3):
+            ActionChains(self.browser.driver).send_keys(Keys.TAB).perform()
+            order.append(self.browser.run('return document.activeElement.id'))
+        self.check(order == ['file-input', 'clean-text', 'download-all'], f'{self.way}: the order of Tab', order)
+
+    def check_screens(self, screenshot):
+        """A phone-sized window, the dark scheme, and a screenshot."""
+        driver = self.browser.driver
+        if screenshot:
+            driver.set_window_size(1280, 1800)
+            self.browser.run('window.scrollTo(0, 0)')
+            driver.save_screenshot(screenshot)
+        driver.set_window_size(390, 844)
+        fits = self.browser.run('return document.documentElement.scrollWidth <= window.innerWidth')
+        self.check(fits, f'{self.way}: nothing wider than a phone-sized window')
+        cards = self.browser.run("return getComputedStyle(document.querySelector('tr.file-row')).display")
+        self.check(cards == 'block', f'{self.way}: each file a card on a phone', cards)
+        background = "return getComputedStyle(document.body).backgroundColor"
+        light = self.browser.run(background)
+        driver.execute_cdp_cmd('Emulation.setEmulatedMedia',
+                               {'features': [{'name': 'prefers-color-scheme', 'value': 'dark'}]})
+        dark = self.browser.run(background)
+        self.check(brightness(light) > 0.8 and brightness(dark) < 0.2, f'{self.way}: light and dark schemes',
+                   f'{light}, {dark}')
+        driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': []})
+        driver.set_window_size(1280, 1000)
+
+    def check_quiet(self):
+        """No console message, and no request beyond the page's own files."""
+        console = self.browser.console()
+        self.check(not console, f'{self.way}: nothing on the console', console)
+        urls = self.browser.requested_urls(self.base)
+        urls += self.browser.run("return performance.getEntriesByType('resource').map(entry => entry.name)")
+        foreign = [url for url in urls if not url.startswith((self.base, 'blob:', 'data:'))]
+        self.check(urls and not foreign, f'{self.way}: requests only for the page\'s own files', foreign)
+        if self.server:
+            page_files = {f'/{path.name}' for path in pathlib.Path(self.args.page).iterdir()}
+            odd = [(path, code) for path, code in self.server.requests if path not in page_files or code != 200]
+            self.check(self.server.requests and not odd, f'{self.way}: the server answered the page\'s files alone',
+                       odd)
+
+
+def brightness(css_color):
+    red, green, blue = (int(part) for part in re.findall(r'\d+', css_color)[:3])
+    return (red + green + blue) / 765
