@@ -15,6 +15,16 @@ namespace {
 // the output.
 uint8_t* put_copies(uint8_t* out, uint8_t* end, uint8_t last, int& repeat) {
     if (repeat < 1) return out;
+    constexpr int by_hand = 32;
+    if (repeat <= by_hand && end - out >= by_hand) {
+        // A short run, the most common in binary data: four stores of eight
+        // copies, of which those past the run are overwritten later.
+        uint64_t eight = 0x0101010101010101u * last;
+        for (int i = 0; i < by_hand; i += 8) std::memcpy(out + i, &eight, 8);
+        out += repeat;
+        repeat = 0;
+        return out;
+    }
     size_t copies = std::min(size_t(repeat), size_t(end - out));
     std::memset(out, last, copies);
     repeat -= int(copies);
