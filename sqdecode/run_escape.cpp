@@ -96,6 +96,42 @@ size_t copy_plain(const uint8_t* from, size_t most, uint8_t* out) {
     return copied + rest;
 }
 
+// Runs of binary data, a marker and its count at a time, while eight
+// symbols and a count can be read and a run of up to 32 bytes put without a
+// check: the stretch before a marker is stored a word at a time, and the run
+// as four words of its byte. A stretch of more than three words or a longer
+// run goes back to the careful loop.
+void expand_short_runs(const uint8_t*& from, const uint8_t* to, uint8_t*& out, uint8_t* end, uint8_t& last) {
+    constexpr uint64_t ones = 0x0101010101010101;
+    int plain_words = 0; // in a row: a long stretch goes to the careful loop's search and copy
+    while (to - from >= 10 && end - out >= 48) {
+        uint64_t word = load_word(from);
+        uint64_t markers = markers_in(word);
+        store_eight(out, word);
+        if (markers == 0) {
+            if (++plain_words == 4) return;
+            out += 8;
+            from += 8;
+            last = uint8_t(word >> 56);
+            continue;
+        }
+        plain_words = 0;
+        int plain = std::countr_zero(markers) / 8;
+        uint8_t count = from[plain + 1];
+        if (count > 33) return;
+        if (plain > 0) last = from[plain - 1];
+        out += plain;
+        from += plain + 2;
+        if (count == 0) {
+            *out++ = run_marker;
+            continue;
+        }
+        uint64_t eight = ones * last;
+        for (int i = 0; i < 32; i += 8) std::memcpy(out + i, &eight, 8);
+        out += count == 1 ? 1 : count - 1;
+    }
+}
+
 } // namespace
 
 const uint8_t* expand(const uint8_t* from, const uint8_t* to, run_escape& run) {
@@ -104,6 +140,7 @@ const uint8_t* expand(const uint8_t* from, const uint8_t* to, run_escape& run) {
     uint8_t* const end = run.end;
     uint8_t last = run.last;
     while (from < to && out < end) {
+        expand_short_runs(from, to, out, end, last);
         size_t most = std::min(size_t(to - from), size_t(end - out));
         size_t plain = copy_plain(from, most, out);
         out += plain;
