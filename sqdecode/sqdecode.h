@@ -305,6 +305,118 @@ SQ_API size_t sq_safe_name(const sq_decoder *decoder, const char *fallback_path,
 SQ_API size_t sq_safe_name_of(const unsigned char *name, size_t length, const char *fallback_path, int rules,
                        unsigned flags, char *out, size_t out_size);
 
+/* ---- One file on several threads ------------------------------------- */
+
+/* The coded data of a long file can be decoded by several threads at once,
+ * exactly. They are cut into segments, each decoded into symbols (the
+ * decoded bytes before the run escape) by a decoder of its own, and the
+ * symbols then go through the run escape, in order, in the file's own
+ * decoder (sq_expand). A segment after the first begins at a guess, the
+ * first bit of its first byte, which need not begin a code; it records the
+ * places after its first SQ_SYNC_PLACES symbols. The segment before it goes
+ * on past its end for as many symbols, recording their places too. Huffman
+ * codes find their boundaries again after a few symbols, so the two walks
+ * soon stand on one place, and from there the later segment's symbols are
+ * the true ones (sq_join_segments finds that place). Where they do not
+ * meet, the later segment is decoded again from the true place; no byte
+ * ever depends on a guess.
+ *
+ * A place is a bit number of the coded data: bit 0 is bit 0 of the first
+ * byte after the tree. The file's decoder reads the header (sq_decode with
+ * no room) and each segment's decoder takes its code from it
+ * (sq_segment_decoder); then the segments may be decoded in any order, by
+ * any threads, each decoder by one thread at a time. The file's decoder is
+ * only read meanwhile. */
+#define SQ_SYNC_PLACES 64
+
+/* How a segment's walk ended. */
+typedef enum sq_segment_end {
+    SQ_SEGMENT_REACHED = 0,   /* every code that begins before `until` was decoded */
+    SQ_SEGMENT_END_CODE = 1,  /* the end code begins at the walk's place */
+    SQ_SEGMENT_FULL = 2,      /* the symbols filled their room */
+    SQ_SEGMENT_PAST_DATA = 3  /* the code at the walk's place runs past the bytes given or is longer
+                                 than 57 bits */
+} sq_segment_end;
+
+typedef struct sq_segment {
+    /* Set by the caller. */
+    uint64_t start;         /* the place of its first code: the true one, or a guess */
+    uint64_t until;         /* it decodes the codes that begin before this place */
+    unsigned char *symbols; /* room for its symbols: 8 for each of its bytes and SQ_SYNC_PLACES more
+                               never fill */
+    size_t room;
+    /* Set by sq_decode_segment. */
+    size_t count;           /* the symbols of the codes that begin before `until` */
+    uint64_t end;           /* the place after them */
+    int how;                /* an sq_segment_end: how the walk to `until` ended */
+    unsigned synced;        /* places[k] is the place after k of its first symbols, k = 0 to synced */
+    uint64_t places[SQ_SYNC_PLACES + 1];
+    size_t past;            /* symbols decoded past `until` (only when it was reached), stored after
+                               the first `count`, at most SQ_SYNC_PLACES */
+    int past_how;           /* how that walk ended: SQ_SEGMENT_REACHED when it took them all */
+    uint64_t past_places[SQ_SYNC_PLACES + 1]; /* past_places[k]: after k of them; [0] is `end` */
+    uint64_t after_end_code; /* when the end code was met, by either walk: the place after it */
+} sq_segment;
+
+/* Makes `decoder` a decoder of segments of the file whose header `file` has
+ * read (sq_decoder_part(file) is SQ_PART_DATA or later): it takes the file's
+ * decode tree and builds its tables from it (about 10 microseconds). 1 when
+ * done, 0 when file's header is not whole. `decoder` keeps its settings. */
+SQ_API int sq_segment_decoder(sq_decoder *decoder, const sq_decoder *file);
+
+/* Decodes a segment: `coded` holds `length` bytes of the coded data, from
+ * byte `first` of it on (its place is 8 x first), and must hold the
+ * segment's bytes and those that its walk past `until` reads (a few hundred
+ * bytes after the byte of `until` are plenty for any file a squeezer made).
+ * Reads segment->start, until, symbols and room; sets the rest. The walk
+ * decodes from `start` every code that begins before `until`, recording the
+ * places after its first SQ_SYNC_PLACES symbols; when it reaches `until`,
+ * it goes on for up to SQ_SYNC_PLACES more symbols, recording their places.
+ * A code that runs past the bytes given, or longer than 57 bits (no
+ * squeezer's tree gives one), ends it with SQ_SEGMENT_PAST_DATA. */
+SQ_API void sq_decode_segment(sq_decoder *decoder, const unsigned char *coded, size_t length, uint64_t first,
+                              sq_segment *segment);
+
+/* What joining two segments found. */
+typedef enum sq_join {
+    SQ_JOIN_MET = 0,       /* the walks met: after's symbols from *from on are true */
+    SQ_JOIN_AGAIN = 1,     /* they did not meet: decode `after` again, from *place (then true) */
+    SQ_JOIN_END_CODE = 2,  /* the end code begins at *place: the data end there */
+    SQ_JOIN_PAST_DATA = 3  /* the code at *place runs past the bytes that before's walk was given, or
+                              is longer than 57 bits: go on with sq_continue_at */
+} sq_join;
+
+/* Joins `before`, a segment whose symbols are true, to the segment `after`
+ * that begins at its `until`. *kept is how many of before's symbols (its
+ * `count`, then those past its `until`) are true; *from the first of after's
+ * symbols that is true (SQ_JOIN_MET); *place where the true walk stands
+ * after the kept symbols. A segment that filled its room gives
+ * SQ_JOIN_AGAIN from the place where it stopped. Returns an sq_join. */
+SQ_API int sq_join_segments(const sq_segment *before, const sq_segment *after, size_t *kept, size_t *from,
+                            uint64_t *place);
+
+/* The run escape in the file's decoder over true symbols, in order, as
+ * sq_decode would apply it: takes up to `count` symbols (NULL is fine when
+ * count is 0) and gives restored bytes into `out`, summed for the checksum.
+ * SQ_NEED_INPUT when every symbol was taken and every byte given;
+ * SQ_NEED_ROOM when the room is full (call again with the symbols not taken,
+ * or none, for the copies still owed); an earlier error or SQ_END again. */
+SQ_API sq_status sq_expand(sq_decoder *file, const unsigned char *symbols, size_t count, size_t *used,
+                           unsigned char *out, size_t room, size_t *given);
+
+/* The end code after the symbols expanded: SQ_END, or SQ_END_IN_RUN when a
+ * run marker waits for its count; sticky, as sq_decode's. SQ_NEED_ROOM,
+ * changing nothing, while copies are still owed. */
+SQ_API sq_status sq_expand_end(sq_decoder *file);
+
+/* The file's decoder goes on with sq_decode from `place`, where the true
+ * walk stands after the symbols expanded: `byte` is the coded data's byte
+ * number place / 8, and the next bytes given to sq_decode are those after
+ * it, or, when place is a multiple of 8, that byte itself and those after it
+ * (then `byte` is not read). For what the segments cannot do: a code that
+ * runs past the bytes given, a file read from a pipe. */
+SQ_API void sq_continue_at(sq_decoder *file, uint64_t place, unsigned char byte);
+
 /* ---- CP/M libraries ---------------------------------------------------- */
 
 /* A CP/M library (.LBR) packs files, its members, into one file of 128-byte

@@ -332,6 +332,57 @@ static void test_text(void) {
     CHECK(SQ_TEXT_END == 0x1A && SQ_TEXT_SAMPLE == 65536);
 }
 
+/* The coded data of `squeezed` in two segments of one byte each, decoded by
+ * a segment decoder, joined and run through the file decoder's run escape;
+ * then the same data by the file decoder going on from place 0. */
+static void test_segments(sq_decoder *file, sq_decoder *segments) {
+    const unsigned char *coded = squeezed + header_size;
+    unsigned char symbols[2][16 + SQ_SYNC_PLACES], out[16];
+    sq_segment parts[2];
+    size_t used, given, kept, from, k, total = 0;
+    uint64_t place;
+    int join;
+    sq_status status;
+    sq_decoder_reset(file);
+    CHECK(sq_segment_decoder(segments, file) == 0); /* no header read yet */
+    CHECK(sq_decode(file, squeezed, sizeof squeezed, &used, NULL, 0, &given) == SQ_NEED_ROOM && used == header_size);
+    CHECK(sq_segment_decoder(segments, file) == 1);
+    for (k = 0; k < 2; ++k) {
+        parts[k].start = 8 * k;
+        parts[k].until = 8 * (k + 1);
+        parts[k].symbols = symbols[k];
+        parts[k].room = sizeof symbols[k];
+        sq_decode_segment(segments, coded + k, 2 - k, k, &parts[k]);
+    }
+    /* The first segment ends after B at place 9, its walk past it meets the
+     * end code at once; the second, begun at place 8 inside B's code, reads
+     * 111 there, an end code of its own, so the walks do not meet. */
+    CHECK(parts[0].how == SQ_SEGMENT_REACHED && parts[0].count == 4 && parts[0].end == 9);
+    CHECK(parts[0].past_how == SQ_SEGMENT_END_CODE && parts[0].past == 0 && parts[0].after_end_code == 12);
+    CHECK(parts[1].how == SQ_SEGMENT_END_CODE && parts[1].synced == 0 && parts[1].places[0] == 8);
+    join = sq_join_segments(&parts[0], &parts[1], &kept, &from, &place);
+    {
+        sq_join found = (sq_join)join;
+        sq_segment_end how = (sq_segment_end)parts[1].how;
+        CHECK(found == SQ_JOIN_END_CODE && kept == 4 && place == 9 && how == SQ_SEGMENT_END_CODE);
+    }
+    status = sq_expand(file, symbols[0], kept, &used, out, 3, &given); /* room for three bytes first */
+    total = given;
+    CHECK(status == SQ_NEED_ROOM && total == 3);
+    status = sq_expand(file, symbols[0] + used, kept - used, &used, out + total, sizeof out - total, &given);
+    total += given;
+    CHECK(status == SQ_NEED_INPUT && sq_expand_end(file) == SQ_END);
+    CHECK(total == 6 && memcmp(out, restored, 6) == 0 && sq_checksum_ok(file));
+    CHECK((parts[0].after_end_code + 7) / 8 == 2);
+    (void)from;
+    /* The same data without segments, from place 0. */
+    sq_decoder_reset(file);
+    sq_decode(file, squeezed, header_size, &used, NULL, 0, &given);
+    sq_continue_at(file, 0, coded[0]);
+    status = sq_decode(file, coded, sizeof squeezed - header_size, &used, out, sizeof out, &given);
+    CHECK(status == SQ_END && given == 6 && used == 2);
+}
+
 int main(void) {
     sq_decoder *decoder;
     test_version();
@@ -352,6 +403,12 @@ int main(void) {
         test_restore_at_once(decoder);
         test_finish_with_bytes_owed(decoder);
         test_damaged_files(decoder);
+        {
+            sq_decoder *segments = sq_decoder_new();
+            CHECK(segments != NULL);
+            if (segments) test_segments(decoder, segments);
+            sq_decoder_free(segments);
+        }
     }
     sq_decoder_free(decoder);
     sq_decoder_free(NULL);
