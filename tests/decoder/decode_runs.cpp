@@ -1,6 +1,7 @@
 // Restores in pieces through the face, and their expected outcome.
 #include "tests/decoder/decode_runs.h"
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 
@@ -10,6 +11,49 @@ void PrintTo(const decoded& result, std::ostream* out) {
     *out << sq_status_text(result.status) << " (" << result.status << "), " << result.bytes.size()
          << " bytes given, " << result.taken << " taken";
 }
+
+void PrintTo(const decode_call& call, std::ostream* out) {
+    if (call.finish) {
+        *out << "sq_finish: " << sq_status_text(call.status);
+        return;
+    }
+    *out << call.used << " of " << call.offered << " bytes taken, " << call.given.size() << " of " << call.room
+         << " given, " << sq_status_text(call.status) << ", run byte " << call.run_byte;
+}
+
+namespace {
+
+// decode_in_pieces, each call kept in `calls` when it is given. Each piece
+// and each room is an allocation of its own, so that the sanitizers see a
+// read or a write past it.
+decoded restore_in_pieces(const BYTES& file, const sq_settings& settings, const piece_sizes& input,
+                          const piece_sizes& room, sq_decoder* decoder, std::vector<decode_call>* calls) {
+    std::unique_ptr<sq_decoder, void (*)(sq_decoder*)> own(decoder ? nullptr : sq_decoder_new(), sq_decoder_free);
+    if (!decoder) decoder = own.get();
+    sq_set_settings(decoder, &settings);
+    decoded result;
+    for (;;) {
+        size_t piece = std::min(input(), file.size() - result.taken), out_room = room();
+        std::unique_ptr<uint8_t[]> in(new uint8_t[piece]), out(new uint8_t[out_room]);
+        std::copy_n(file.begin() + ptrdiff_t(result.taken), piece, in.get());
+        size_t used = 0, given = 0;
+        int status = sq_decode(decoder, in.get(), piece, &used, out.get(), out_room, &given);
+        result.taken += used;
+        result.bytes.insert(result.bytes.end(), out.get(), out.get() + given);
+        if (calls)
+            calls->push_back({false, piece, out_room, used, BYTES(out.get(), out.get() + given), status,
+                              sq_run_byte(decoder)});
+        if (status == SQ_NEED_INPUT && result.taken == file.size()) {
+            status = sq_finish(decoder);
+            if (calls) calls->push_back({true, 0, 0, 0, {}, status, sq_run_byte(decoder)});
+        }
+        if (status == SQ_NEED_INPUT || status == SQ_NEED_ROOM) continue;
+        result.status = status;
+        return result;
+    }
+}
+
+} // namespace
 
 sq_settings program_settings() {
     sq_settings settings;
@@ -53,23 +97,14 @@ decoded decode_whole(const BYTES& file, const sq_settings& settings) {
 
 decoded decode_in_pieces(const BYTES& file, const sq_settings& settings, const piece_sizes& input,
                          const piece_sizes& room, sq_decoder* decoder) {
-    std::unique_ptr<sq_decoder, void (*)(sq_decoder*)> own(decoder ? nullptr : sq_decoder_new(), sq_decoder_free);
-    if (!decoder) decoder = own.get();
-    sq_set_settings(decoder, &settings);
-    decoded result;
-    BYTES out;
-    for (;;) {
-        size_t piece = std::min(input(), file.size() - result.taken);
-        out.resize(room());
-        size_t used = 0, given = 0;
-        int status = sq_decode(decoder, file.data() + result.taken, piece, &used, out.data(), out.size(), &given);
-        result.taken += used;
-        result.bytes.insert(result.bytes.end(), out.begin(), out.begin() + ptrdiff_t(given));
-        if (status == SQ_NEED_INPUT && result.taken == file.size()) status = sq_finish(decoder);
-        if (status == SQ_NEED_INPUT || status == SQ_NEED_ROOM) continue;
-        result.status = status;
-        return result;
-    }
+    return restore_in_pieces(file, settings, input, room, decoder, nullptr);
+}
+
+std::vector<decode_call> calls_in_pieces(const BYTES& file, const sq_settings& settings, const piece_sizes& input,
+                                         const piece_sizes& room) {
+    std::vector<decode_call> calls;
+    restore_in_pieces(file, settings, input, room, nullptr, &calls);
+    return calls;
 }
 
 decoded expected_of(const BYTES& file) {
