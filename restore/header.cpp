@@ -2,7 +2,8 @@
 // header's bytes go one at a time into the run's decoder, which judges each
 // word once its second byte has come: a wrong magic stops the run before
 // anything is shown; the "File: " line comes once the name is whole, before
-// the node count, so it is shown for a file whose tree is then refused. A
+// the node count, so it is shown for a file whose tree is then refused; its
+// control bytes show as "?". A
 // child that names no entry of the 256-entry tree is refused as soon as it
 // is read. An existing OUT_FILE is emptied only once the tree has loaded: a
 // run that restores nothing (names given the wrong way round, a damaged
@@ -33,11 +34,20 @@ sq_part TAKE_HEADER_BYTE() {
     return sq_decoder_part(DECODER);
 }
 
+// A control byte (0x00 to 0x1F, 0x7F) shows as "?", so that a stored name
+// cannot move the cursor, retitle the terminal or hide what follows; every
+// other byte shows as it is (from 0x80 up, letters of the DOS code pages).
+char SHOWN_CHARACTER(char byte) {
+    uint8_t code = uint8_t(byte);
+    return code < 0x20 || code == 0x7F ? '?' : byte;
+}
+
 // The name in a field of STORED_NAME_LENGTH characters, padded with blanks.
 void SHOW_STORED_NAME() {
     char shown[STORED_NAME_LENGTH];
     std::memset(shown, ' ', sizeof shown);
-    STORED_NAME().copy(shown, sizeof shown);
+    std::string_view name = STORED_NAME();
+    for (size_t position = 0; position < name.size(); ++position) shown[position] = SHOWN_CHARACTER(name[position]);
     WRITE_TEXT(CONSOLE_OUTPUT, "File: ");
     WRITE_TEXT(CONSOLE_OUTPUT, {shown, sizeof shown});
     WRITE_TEXT(CONSOLE_OUTPUT, " -> ");
