@@ -5,10 +5,10 @@
 // file and room for all its bytes; the table decoder as it was before the
 // walks over large spans (bench/previous_table_decoder.cpp), given the rest
 // of the coded data as one span and the rest of the output as its room, with
-// its plain walk for each byte that it leaves; and the library in the
-// library's own setting once more in the program's pieces: spans and rooms
-// that end where the host's 64 KiB chunks end, and the chunk's last byte
-// alone, as sqrestore gives them. The runs of all of them alternate in random
+// its plain walk for each byte that it leaves; and the library in its own
+// settings once more in the program's pieces: spans and rooms that end where
+// the host's 64 KiB chunks end, and the chunk's last byte alone, as sqrestore
+// gives them. The runs of all of them alternate in random
 // order; at the end a table gives each median and its ratio to the previous
 // table decoder's on the same file.
 //   sqbench_decoder [benchmark options] [FILE...]
