@@ -5,10 +5,7 @@
 
 #include <cstring>
 
-#include "restore/decode_tree.h"
-#include "restore/decoder.h"
-#include "restore/format.h"
-#include "restore/words.h"
+#include "bench/previous_decoder.h"
 
 namespace PREVIOUS {
 

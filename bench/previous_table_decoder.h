@@ -1,5 +1,8 @@
 // The table decoder before the walks over large spans, for sqbench_decoder:
-// the same calls and the same contract as restore/table_decoder.h.
+// it puts into `out` the bytes that the next calls of NEXT_OUTPUT_BYTE
+// (bench/previous_decoder.h) would deliver, at most `room`, from the `length`
+// coded bytes at `input`, up to the byte that comes with END_SEEN, and
+// stops before a byte whose codes would need more.
 #pragma once
 #include <cstddef>
 #include <cstdint>

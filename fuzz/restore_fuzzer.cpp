@@ -3,9 +3,9 @@
 // Any difference in the console, the exit status, the output file or the
 // input file aborts the run, and libFuzzer keeps the input as a crash. The
 // low byte of the checksum, which the restore never reads, chooses the
-// decoder's setting: its bit 0 whether the plain walk restores the first
-// bytes, as the program runs, or the table decoder starts at the first byte,
-// so that short inputs reach it too; its bits 1 to 3 how many walks a round
+// decoder's setting: its bit 0 whether the table decoder takes over when
+// the library's own rule says, as the program runs, or at the first byte, so
+// that short inputs reach it too; its bits 1 to 3 how many walks a round
 // runs, and bit 4 whether its pieces may be as small as a byte, so that short
 // inputs are cut into pieces too.
 #include <cstdio>
@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <string>
 
-#include "restore/table_decoder.h"
 #include "tests/support/decoder_settings.h"
 #include "tests/support/in_process_restore.h"
 
@@ -39,8 +38,8 @@ const char* PRIVATE_DIRECTORY() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string directory = PRIVATE_DIRECTORY();
     uint8_t choice = size > 2 ? data[2] : 0;
-    DECODER_SETTING setting = PROGRAM_SETTING;
-    if (choice & 1) setting.plain_walk_bytes = 0;
+    sq_settings setting = PROGRAM_SETTING;
+    if (choice & 1) setting.table_at_once_bytes = setting.table_after_bytes = 0;
     setting.walks = 1 + (choice >> 1 & 7) % MOST_WALKS;
     if (choice & 16) setting.smallest_piece_bytes = 1;
     APPLY(setting);

@@ -1,88 +1,65 @@
-// DECODE_SYMBOL walks DECODE_TREE from the root, one input bit per step, and
-// reads a byte only when a bit is needed and the eight of the byte before are
-// used up. NEXT_OUTPUT_BYTE applies the run escape on top of it.
+// The run's decoder. The library takes the bytes it is given and gives what
+// they restore; it reads nothing itself, so every read of IN_FILE that can
+// fail is a READ_BYTE of this program, made only when the decoder has used up
+// what it was given. After the end code the library's status stays as it was,
+// so the byte that stands for the end is given by the first call with room.
 #include "restore/decoder.h"
 
-#include "restore/decode_tree.h"
 #include "restore/format.h"
+#include "restore/header.h"
+#include "services/byte_files.h"
 
-int16_t BIT_POSITION = 0;
-uint16_t CURRENT_BYTE = 0;
-int16_t REPEAT_COUNT = 0;
-uint8_t LAST_BYTE = 0;
+const sq_settings* DECODER_SETTINGS = nullptr;
+sq_decoder* DECODER = nullptr;
 bool END_SEEN = false;
 
 namespace {
 
-uint8_t NEXT_BIT() {
-    if (++BIT_POSITION >= 8) {
-        CURRENT_BYTE = READ_INPUT_BYTE();
-        BIT_POSITION = 0;
-    } else {
-        CURRENT_BYTE >>= 1;
+alignas(SQ_DECODER_ALIGN) unsigned char DECODER_MEMORY[SQ_DECODER_SIZE];
+
+// The byte that the DOS program restores for the end of the data.
+uint8_t END_OF_DATA_BYTE(sq_status status) { return status == SQ_END ? END_BYTE : uint8_t(sq_run_byte(DECODER)); }
+
+// The decoder's bytes from `length` coded bytes at `in` into `room` bytes at
+// `out`, and after the end code the byte that stands for it while room is
+// left; gives how many, and in `used` the coded bytes taken.
+size_t DECODE(const uint8_t* in, size_t length, size_t& used, uint8_t* out, size_t room) {
+    size_t given = 0;
+    sq_status status = sq_decode(DECODER, in, length, &used, out, room, &given);
+    if ((status == SQ_END || status == SQ_END_IN_RUN) && given < room) {
+        out[given++] = END_OF_DATA_BYTE(status);
+        END_SEEN = true;
     }
-    return CURRENT_BYTE & 1;
+    return given;
 }
 
 } // namespace
 
 void START_DECODER() {
-    BIT_POSITION = 99;
-    REPEAT_COUNT = 0;
+    DECODER = sq_decoder_init(DECODER_MEMORY, sizeof DECODER_MEMORY);
+    if (DECODER_SETTINGS) sq_set_settings(DECODER, DECODER_SETTINGS);
     END_SEEN = false;
 }
 
-// The header refuses children of 256 and more, so every node reached is an
-// entry of the table.
-uint8_t DECODE_SYMBOL() {
-    int16_t node = 0;
-    do node = NEXT_BIT() ? DECODE_TREE[node].child1 : DECODE_TREE[node].child0;
-    while (node >= 0);
-    uint16_t value = uint16_t(~node);
-    if (value == END_SYMBOL) {
-        END_SEEN = true;
-        return END_BYTE;
-    }
-    return uint8_t(value);
+size_t RESTORE_FROM_HAND(uint8_t* out, size_t room) {
+    BYTES_AT_HAND input = INPUT_AT_HAND(IN_FILE);
+    size_t used;
+    size_t given = DECODE(input.bytes, input.length, used, out, room);
+    TAKE_AT_HAND(IN_FILE, used);
+    return given;
 }
 
 uint8_t NEXT_OUTPUT_BYTE() {
-    if (REPEAT_COUNT >= 1) {
-        --REPEAT_COUNT;
-        return LAST_BYTE;
+    uint8_t byte;
+    if (RESTORE_FROM_HAND(&byte, 1) == 1) return byte;
+    for (;;) {
+        uint8_t coded = READ_BYTE();
+        size_t used;
+        if (DECODE(&coded, 1, used, &byte, 1) == 1) return byte;
     }
-    uint8_t byte = DECODE_SYMBOL();
-    if (byte != RUN_MARKER) {
-        LAST_BYTE = byte;
-        return byte;
-    }
-    REPEAT_COUNT = DECODE_SYMBOL();
-    if (REPEAT_COUNT == 0) return RUN_MARKER;
-    REPEAT_COUNT = int16_t(REPEAT_COUNT - 2);
-    return LAST_BYTE;
 }
-
-bool END_CAME_AS_COUNT() { return END_SEEN && REPEAT_COUNT == END_BYTE - 2; }
 
 void RESET_DECODER() {
-    BIT_POSITION = 0;
-    CURRENT_BYTE = 0;
-    REPEAT_COUNT = 0;
-    LAST_BYTE = 0;
+    DECODER = nullptr;
     END_SEEN = false;
-}
-
-int BITS_HELD() { return BIT_POSITION >= 0 && BIT_POSITION < 7 ? 7 - BIT_POSITION : 0; }
-
-size_t SET_BIT_STATE(int64_t used, int held, const uint8_t* span) {
-    if (used <= 0) return 0;
-    if (used <= held) {
-        BIT_POSITION = int16_t(BIT_POSITION + used);
-        CURRENT_BYTE = uint16_t(CURRENT_BYTE >> used);
-        return 0;
-    }
-    size_t taken = size_t((used - held + 7) / 8);
-    BIT_POSITION = int16_t((used - held - 1) % 8);
-    CURRENT_BYTE = uint16_t(span[taken - 1] >> BIT_POSITION);
-    return taken;
 }

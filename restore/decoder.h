@@ -1,28 +1,32 @@
-// The symbol decoder and the run expander: the coded data of IN_FILE turned
-// into the bytes of the restored file, one byte per call.
+// sqrestore's decoder: the one record of libsqdecode that a run restores
+// with, in static storage, and the run's procedures over it. The coded data
+// reach it as the bytes that IN_FILE has at hand or one READ_BYTE at a time;
+// the restored bytes go into the room that OUT_FILE has at hand or one at a
+// time. The end is the DOS program's own: the end code gives the byte 26, the
+// end code where a run count belongs one copy of the run byte, and the
+// restore ends with that byte.
 #pragma once
+#include <sqdecode.h>
+
 #include <cstddef>
 #include <cstdint>
 
-extern int16_t BIT_POSITION;  // the bit of CURRENT_BYTE used last; 8 or more: a new byte is needed
-extern uint16_t CURRENT_BYTE; // the input byte in use, shifted so that bit 0 is the bit in use
-extern int16_t REPEAT_COUNT;  // copies of LAST_BYTE still owed; below 1 means none
-extern uint8_t LAST_BYTE;     // the last plain byte, the run byte
-extern bool END_SEEN;         // the end symbol has been decoded
+// Settings that a test gives the run's decoder when it is made; none in the
+// program, which restores with the library's own.
+extern const sq_settings* DECODER_SETTINGS;
+extern sq_decoder* DECODER;
+// The byte that stands for the end of the data has been given.
+extern bool END_SEEN;
 
-// The state that the header reader gives the decoder before its first call.
+// Makes the run's decoder, ready for the first byte of IN_FILE.
 void START_DECODER();
-uint8_t DECODE_SYMBOL();
+// Restored bytes into `room` bytes at `out` from the coded bytes that IN_FILE
+// has at hand, which it moves on over those taken; gives how many. It stops
+// where either runs out, or after the byte that stands for the end.
+size_t RESTORE_FROM_HAND(uint8_t* out, size_t room);
+// The next restored byte, from the bytes at hand and then from READ_BYTE,
+// which takes one coded byte at a time while the decoder needs more; so a
+// read past the end stops the run right where the decoder needs the byte.
 uint8_t NEXT_OUTPUT_BYTE();
-// Right after END_SEEN has turned true: whether the end symbol came as the
-// count of a run marker (which leaves 24 copies owed) rather than as a symbol.
-bool END_CAME_AS_COUNT();
 
 void RESET_DECODER();
-
-// For a decoder that reads the coded data from a span of bytes: the bits of
-// CURRENT_BYTE still unused, which come before the span's first byte (0 to 6),
-// and the state of the plain walk after `used` bits of those `held` bits and
-// then of the span. SET_BIT_STATE gives the bytes of the span taken.
-int BITS_HELD();
-size_t SET_BIT_STATE(int64_t used, int held, const uint8_t* span);

@@ -3,13 +3,9 @@
 #pragma once
 #include <cstdint>
 
-// The bytes that the plain walk restores before the table decoder takes over:
-// building the table pays only on a longer input. A test sets 0 to run the
-// table decoder from the first byte, or its maximum to keep the plain walk.
-extern uint32_t PLAIN_WALK_BYTES;
-
 void WRITE_BYTE(uint8_t byte);
-// The restoring loop: the bytes of NEXT_OUTPUT_BYTE to WRITE_BYTE until END_SEEN.
+// The restoring loop: the restored bytes into OUT_FILE, up to the byte that
+// stands for the end of the data.
 void RESTORE_DATA();
 void RESTORE_FILE();
 [[noreturn]] void END_RUN();

@@ -1,6 +1,7 @@
 // Restores in pieces through the face, and their expected outcome.
 #include "tests/decoder/decode_runs.h"
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 
@@ -10,6 +11,50 @@ void PrintTo(const decoded& result, std::ostream* out) {
     *out << sq_status_text(result.status) << " (" << result.status << "), " << result.bytes.size()
          << " bytes given, " << result.taken << " taken, checksum " << result.checksum;
 }
+
+void PrintTo(const decode_call& call, std::ostream* out) {
+    if (call.finish) {
+        *out << "sq_finish: " << sq_status_text(call.status);
+        return;
+    }
+    *out << call.used << " of " << call.offered << " bytes taken, " << call.given.size() << " of " << call.room
+         << " given, " << sq_status_text(call.status) << ", run byte " << call.run_byte;
+}
+
+namespace {
+
+// decode_in_pieces, each call kept in `calls` when it is given. Each piece
+// and each room is an allocation of its own, so that the sanitizers see a
+// read or a write past it.
+decoded restore_in_pieces(const BYTES& file, const sq_settings& settings, const piece_sizes& input,
+                          const piece_sizes& room, sq_decoder* decoder, std::vector<decode_call>* calls) {
+    std::unique_ptr<sq_decoder, void (*)(sq_decoder*)> own(decoder ? nullptr : sq_decoder_new(), sq_decoder_free);
+    if (!decoder) decoder = own.get();
+    sq_set_settings(decoder, &settings);
+    decoded result;
+    for (;;) {
+        size_t piece = std::min(input(), file.size() - result.taken), out_room = room();
+        std::unique_ptr<uint8_t[]> in(new uint8_t[piece]), out(new uint8_t[out_room]);
+        std::copy_n(file.begin() + ptrdiff_t(result.taken), piece, in.get());
+        size_t used = 0, given = 0;
+        int status = sq_decode(decoder, in.get(), piece, &used, out.get(), out_room, &given);
+        result.taken += used;
+        result.bytes.insert(result.bytes.end(), out.get(), out.get() + given);
+        if (calls)
+            calls->push_back({false, piece, out_room, used, BYTES(out.get(), out.get() + given), status,
+                              sq_run_byte(decoder)});
+        if (status == SQ_NEED_INPUT && result.taken == file.size()) {
+            status = sq_finish(decoder);
+            if (calls) calls->push_back({true, 0, 0, 0, {}, status, sq_run_byte(decoder)});
+        }
+        if (status == SQ_NEED_INPUT || status == SQ_NEED_ROOM) continue;
+        result.status = status;
+        result.checksum = sq_restored_checksum(decoder);
+        return result;
+    }
+}
+
+} // namespace
 
 sq_settings program_settings() {
     sq_settings settings;
@@ -48,33 +93,19 @@ std::string described(const sq_settings& settings) {
 
 decoded decode_whole(const BYTES& file, const sq_settings& settings) {
     size_t all = file.size();
-    return decode_in_pieces(file, settings, [all] { return all; }, [] { return size_t(1) << 24; });
+    return decode_in_pieces(file, settings, [all] { return all; }, [] { return size_t(1) << 26; });
 }
 
 decoded decode_in_pieces(const BYTES& file, const sq_settings& settings, const piece_sizes& input,
                          const piece_sizes& room, sq_decoder* decoder) {
-    std::unique_ptr<sq_decoder, void (*)(sq_decoder*)> own(decoder ? nullptr : sq_decoder_new(), sq_decoder_free);
-    if (!decoder) decoder = own.get();
-    sq_set_settings(decoder, &settings);
-    decoded result;
-    // The room, kept from call to call and never cleared: what the decoder
-    // did not give is never looked at.
-    thread_local std::unique_ptr<uint8_t[]> out;
-    thread_local size_t out_size = 0;
-    for (;;) {
-        size_t piece = std::min(input(), file.size() - result.taken);
-        size_t room_size = room();
-        if (room_size > out_size) out.reset(new uint8_t[out_size = room_size]);
-        size_t used = 0, given = 0;
-        int status = sq_decode(decoder, file.data() + result.taken, piece, &used, out.get(), room_size, &given);
-        result.taken += used;
-        result.bytes.insert(result.bytes.end(), out.get(), out.get() + given);
-        if (status == SQ_NEED_INPUT && result.taken == file.size()) status = sq_finish(decoder);
-        if (status == SQ_NEED_INPUT || status == SQ_NEED_ROOM) continue;
-        result.status = status;
-        result.checksum = sq_restored_checksum(decoder);
-        return result;
-    }
+    return restore_in_pieces(file, settings, input, room, decoder, nullptr);
+}
+
+std::vector<decode_call> calls_in_pieces(const BYTES& file, const sq_settings& settings, const piece_sizes& input,
+                                         const piece_sizes& room) {
+    std::vector<decode_call> calls;
+    restore_in_pieces(file, settings, input, room, nullptr, &calls);
+    return calls;
 }
 
 decoded expected_of(const BYTES& file) {

@@ -34,12 +34,28 @@ sq_settings plain_walk_only();
 std::vector<sq_settings> every_setting();
 std::string described(const sq_settings& settings);
 
+// One call of sq_decode as it went: the input and the room it was offered,
+// the bytes it took and gave, its status and the run byte after it; or the
+// call of sq_finish that ended the restore.
+struct decode_call {
+    bool finish = false;
+    size_t offered = 0, room = 0, used = 0;
+    BYTES given;
+    int status = SQ_NEED_INPUT;
+    unsigned run_byte = 0;
+    bool operator==(const decode_call&) const = default;
+};
+void PrintTo(const decode_call& call, std::ostream* out);
+
 // The whole file and room enough in one call, then sq_finish when needed.
 decoded decode_whole(const BYTES& file, const sq_settings& settings);
 // The file in pieces of `input` bytes, into rooms of `room` bytes; the
 // decoder is the caller's when one is given.
 decoded decode_in_pieces(const BYTES& file, const sq_settings& settings, const piece_sizes& input,
                          const piece_sizes& room, sq_decoder* decoder = nullptr);
+// The calls of the same restore, one by one.
+std::vector<decode_call> calls_in_pieces(const BYTES& file, const sq_settings& settings, const piece_sizes& input,
+                                         const piece_sizes& room);
 
 // The bytes and the status that the reference decoder calls for; the bytes
 // taken are not known to it and are left 0.

@@ -2,9 +2,9 @@
 // with the reference decoder: the console byte for byte, the exit status, the
 // output holding exactly the bytes restored before the stop, the input
 // unchanged. Each class must reach the kinds of end that its damage leads to,
-// and the tally of how its files ended is printed. Every file is restored
-// twice: with the plain walk first, as the program runs, and with the table
-// decoder from the first byte with every number of walks on pieces of any size.
+// and the tally of how its files ended is printed. Every file is restored as
+// the program runs, and with the table decoder from the first byte with every
+// number of walks on pieces of any size.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,7 +20,7 @@ namespace {
 constexpr int MOST_FAILURES_SHOWN = 10;
 
 void EXPECT_AS_THE_REFERENCE(const SCRATCH_DIRECTORY& directory, const DAMAGE_CLASS& damage,
-                             const DECODER_SETTING& setting) {
+                             const sq_settings& setting) {
     std::map<REFERENCE_STOP, int> ends;
     int failures = 0;
     for (const DAMAGED_FILE& file : damage.files) {
@@ -40,7 +40,7 @@ TEST(DamagedFiles, EachEndsAsTheReferenceSaysWithNothingLost) {
     SCRATCH_DIRECTORY directory;
     PROGRAM_SETTING_KEPT kept;
     const std::vector<DAMAGE_CLASS> classes = DAMAGE_CLASSES();
-    for (const DECODER_SETTING& setting : TABLE_SETTINGS()) {
+    for (const sq_settings& setting : TABLE_SETTINGS()) {
         APPLY(setting);
         for (const DAMAGE_CLASS& damage : classes) {
             SCOPED_TRACE(std::string(damage.name) + ", " + DESCRIBED(setting));

@@ -1,29 +1,53 @@
-// The decoder's settings for tests. The program's values are constants, read
-// here before any test changes them.
+// The decoder's settings for tests, given to the run through DECODER_SETTINGS.
 #include "tests/support/decoder_settings.h"
 
-#include "restore/driver.h"
-#include "restore/table_decoder.h"
+#include <cstdint>
 
-const DECODER_SETTING PROGRAM_SETTING = {PLAIN_WALK_BYTES, TABLE_WALKS, SMALLEST_PIECE_BYTES};
-const DECODER_SETTING PLAIN_WALK_ONLY = {UINT32_MAX, TABLE_WALKS, SMALLEST_PIECE_BYTES};
+#include "restore/decoder.h"
 
-std::vector<DECODER_SETTING> TABLE_SETTINGS() {
-    std::vector<DECODER_SETTING> settings;
-    for (int walks = 1; walks <= MOST_WALKS; ++walks) settings.push_back({0, walks, 1});
+namespace {
+
+sq_settings LIBRARY_DEFAULTS() {
+    sq_settings settings;
+    sq_default_settings(&settings);
+    return settings;
+}
+
+// The library's own settings, with the table decoder taking over once this
+// many coded bytes are at hand, or after this many bytes restored.
+sq_settings WITH_TABLE_AT(size_t at_once_bytes, uint64_t after_bytes) {
+    sq_settings settings = LIBRARY_DEFAULTS();
+    settings.table_at_once_bytes = at_once_bytes;
+    settings.table_after_bytes = after_bytes;
+    return settings;
+}
+
+sq_settings APPLIED;
+
+} // namespace
+
+const sq_settings PROGRAM_SETTING = LIBRARY_DEFAULTS();
+const sq_settings PLAIN_WALK_ONLY = WITH_TABLE_AT(SIZE_MAX, UINT64_MAX);
+
+std::vector<sq_settings> TABLE_SETTINGS() {
+    std::vector<sq_settings> settings;
+    for (unsigned walks = 1; walks <= MOST_WALKS; ++walks) {
+        settings.push_back(WITH_TABLE_AT(0, 0));
+        settings.back().walks = walks;
+        settings.back().smallest_piece_bytes = 1;
+    }
     settings.push_back(PROGRAM_SETTING);
     return settings;
 }
 
-void APPLY(const DECODER_SETTING& setting) {
-    PLAIN_WALK_BYTES = setting.plain_walk_bytes;
-    TABLE_WALKS = setting.walks;
-    SMALLEST_PIECE_BYTES = setting.smallest_piece_bytes;
+void APPLY(const sq_settings& setting) {
+    APPLIED = setting;
+    DECODER_SETTINGS = &APPLIED;
 }
 
-std::string DESCRIBED(const DECODER_SETTING& setting) {
-    std::string plain = setting.plain_walk_bytes == UINT32_MAX ? "the plain walk alone"
-                                                                : "the plain walk for " + std::to_string(setting.plain_walk_bytes) + " bytes";
-    return plain + ", then " + std::to_string(setting.walks) + " walks on pieces of " +
-           std::to_string(setting.smallest_piece_bytes) + " bytes or more";
+std::string DESCRIBED(const sq_settings& setting) {
+    if (setting.table_after_bytes == UINT64_MAX) return "the plain walk alone";
+    return "the table decoder at " + std::to_string(setting.table_at_once_bytes) + " coded bytes at hand or after " +
+           std::to_string(setting.table_after_bytes) + " restored, with " + std::to_string(setting.walks) +
+           " walks on pieces of " + std::to_string(setting.smallest_piece_bytes) + " bytes or more";
 }

@@ -51,7 +51,7 @@ struct RESTORE {
         result.shown_name = std::string(14, ' ');
         size_t length = 0;
         for (uint8_t c = in.BYTE(); c != 0; c = in.BYTE())
-            if (length < 14) result.shown_name[length++] = char(c);
+            if (length < 14) result.shown_name[length++] = c < 0x20 || c == 0x7F ? '?' : char(c);
         result.name_shown = true;
         int count = in.WORD();
         if (count < 0 || count > 256) throw STOPPED{REFERENCE_STOP::BAD_TREE_SIZE};

@@ -22,7 +22,7 @@ struct REFERENCE_RESULT {
     BYTES output;
     REFERENCE_STOP stop = REFERENCE_STOP::NORMAL;
     bool name_shown = false;
-    std::string shown_name; // the 14 characters of the "File: " line
+    std::string shown_name; // the 14 characters of the "File: " line, a control byte as '?'
     bool tree_loaded = false; // the header was accepted, so the start line is shown
     bool end_as_count = false; // the end symbol came as the count of a run marker
 };

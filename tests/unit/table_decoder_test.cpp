@@ -37,7 +37,7 @@ void PrintTo(const RUN_OUTCOME& outcome, std::ostream* out) {
 }
 
 // A whole run of the program on IN.SQ, restoring to `out_name`.
-RUN_OUTCOME RUN_IN_PROCESS(const BYTES& squeezed, const char* out_name, const DECODER_SETTING& setting) {
+RUN_OUTCOME RUN_IN_PROCESS(const BYTES& squeezed, const char* out_name, const sq_settings& setting) {
     SCRATCH_DIRECTORY directory;
     directory.PUT("IN.SQ", squeezed);
     CURRENT_DIRECTORY inside(directory.path);
@@ -135,7 +135,7 @@ int STATUS_OF(REFERENCE_STOP stop) { return stop == REFERENCE_STOP::NORMAL ? 0 :
 
 // The run of each table setting against the plain walk's.
 void EXPECT_AS_THE_PLAIN_WALK(const BYTES& input, const char* out_name, const RUN_OUTCOME& plain) {
-    for (const DECODER_SETTING& setting : TABLE_SETTINGS())
+    for (const sq_settings& setting : TABLE_SETTINGS())
         EXPECT_EQ(RUN_IN_PROCESS(input, out_name, setting), plain) << DESCRIBED(setting);
 }
 
