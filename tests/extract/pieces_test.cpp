@@ -15,10 +15,12 @@ std::string READ(std::vector<const char*> arguments) {
         const char* modes[] = {"extract", "test", "list", "concatenate"};
         std::string text = modes[int(s.mode)];
         if (s.directory_given) text += " -d " + s.directory;
-        for (auto [on, name] : {std::pair{s.replace, " -f"}, {s.lower_case, " -L"}, {s.verbose, " -v"},
-                                {s.text, " --text"}, {s.keep_broken, " --keep-broken"}, {s.help, " --help"},
-                                {s.version, " --version"}})
+        for (auto [on, name] : {std::pair{s.replace, " -f"}, {s.no_clobber, " -n"}, {s.lower_case, " -L"},
+                                {s.recursive, " -r"}, {s.verbose, " -v"}, {s.quiet, " -q"},
+                                {s.into_folders, " --into-folders"}, {s.text, " --text"},
+                                {s.keep_broken, " --keep-broken"}, {s.help, " --help"}, {s.version, " --version"}})
             if (on) text += name;
+        for (const std::string& pattern : s.member_patterns) text += " -m " + pattern;
         for (const std::string& file : s.files) text += " [" + file + "]";
         return text;
     } catch (const usage_error& usage) {
@@ -47,7 +49,21 @@ TEST(CommandLine, OptionsBeforeAndBetweenFiles) {
         {{"-x", "A"}, "usage: unknown option -x"},
         {{"-tz", "A"}, "usage: unknown option -z"},
         {{"--txt", "A"}, "usage: unknown option --txt"},
-        {{"--directory=OUT", "A"}, "usage: unknown option --directory=OUT"},
+        {{"--test", "--list", "A"}, "usage: only one of -t, -l and -c may be given"},
+        {{"-fn", "A"}, "usage: only one of -f and -n may be given"},
+        {{"--force=yes", "A"}, "usage: --force takes no value"},
+        {{"A", "--member"}, "usage: --member needs a pattern"},
+        // Every long option, and the values of -d and -m in each of their forms.
+        {{"--directory=OUT", "--member=*.TQT", "-m", "A*", "-mB?", "--member", "[CD]*", "A"},
+         "extract -d OUT -m *.TQT -m A* -m B? -m [CD]* [A]"},
+        {{"--directory", "OUT", "--force", "--lower", "--recursive", "--verbose", "--quiet", "--into-folders",
+          "--keep", "A"},
+         "extract -d OUT -f -L -r -v -q --into-folders [A]"},
+        {{"--no-clobber", "--stdout", "-k", "A"}, "concatenate -n [A]"},
+        {{"--test", "-r", "A"}, "test -r [A]"},
+        {{"--list", "-h"}, "list --help"},
+        {{"-nrqk", "-d", "--", "A"}, "extract -d -- -n -r -q [A]"},
+        {{"--directory=", "A"}, "extract -d  [A]"},
     };
     for (const auto& c : cases) EXPECT_EQ(READ(c.arguments), c.settings);
 }

@@ -98,7 +98,8 @@ TEST(Restore, ManyFilesFromPathsIntoADirectory) {
     EXPECT_EXTRACT(result, "",
                    "in/ONE.SQ -> out/ONE.TXT: 3 bytes, checksum ok\n"
                    "in/sub/TWO.SQ -> out/TWO.BIN: 200000 bytes, checksum ok\n"
-                   "THREE.SQ -> out/THREE: 0 bytes, checksum ok\n",
+                   "THREE.SQ -> out/THREE: 0 bytes, checksum ok\n"
+                   "sqextract: 3 restored, 0 skipped, 0 failed\n",
                    0);
     EXPECT_EQ(directory.NAMES(), (std::vector<std::string>{"THREE.SQ", "in", "out"}));
     EXPECT_EQ(directory.GET("out/ONE.TXT"), one);
@@ -123,12 +124,16 @@ TEST(Restore, AWildcardInAFile) {
     if (TESTED_ON_WINDOWS) {
         EXPECT_EXTRACT(result, "",
                        "in/A.SQ -> out/A.TXT: 1 bytes, checksum ok\n"
-                       "in/B.SQ -> out/B.TXT: 3 bytes, checksum ok\n" + none,
+                       "in/B.SQ -> out/B.TXT: 3 bytes, checksum ok\n" + none +
+                           "sqextract: 2 restored, 0 skipped, 1 failed\n",
                        1);
         EXPECT_EQ(directory.GET("out/A.TXT"), AS_BYTES("a"));
         EXPECT_EQ(directory.GET("out/B.TXT"), AS_BYTES("bee"));
     } else {
-        EXPECT_EXTRACT(result, "", PROBLEM_LINE("in/*.SQ", "cannot open: No such file or directory") + none, 1);
+        EXPECT_EXTRACT(result, "",
+                       PROBLEM_LINE("in/*.SQ", "cannot open: No such file or directory") + none +
+                           "sqextract: 0 restored, 0 skipped, 2 failed\n",
+                       1);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.FULL_NAME("out")), {}), 0);
     }
 }
