@@ -3,6 +3,7 @@
 // --help and --version.
 #include <gtest/gtest.h>
 
+#include "tests/extract/extract_fixtures.h"
 #include "tests/extract/extract_run.h"
 #include "tests/support/reference_decoder.h"
 #include "tests/support/squeezed_file.h"
@@ -54,15 +55,6 @@ TEST(Modes, TestWritesNothing) {
     EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-tv", "A.SQ"}), "", "A.SQ: OK\n", 0);
     EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-t", "A.SQ", "A.SQ"}), "", "", 0);
     EXPECT_EQ(directory.NAMES(), directory.names);
-}
-
-BYTES STAMPED(BYTES squeezed, uint16_t date, uint16_t time) {
-    uint16_t words[4] = {0xFF77, date, time, uint16_t(0xFF77 + date + time)};
-    for (uint16_t word : words) {
-        squeezed.push_back(uint8_t(word & 0xFF));
-        squeezed.push_back(uint8_t(word >> 8));
-    }
-    return squeezed;
 }
 
 // A row for each file decoded to its end, a bad checksum shown in it and

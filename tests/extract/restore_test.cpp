@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "tests/extract/extract_fixtures.h"
 #include "tests/extract/extract_run.h"
 #include "tests/support/squeezed_file.h"
 #include "tools/squeezer.h"
@@ -136,22 +137,6 @@ TEST(Restore, AWildcardInAFile) {
                        1);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.FULL_NAME("out")), {}), 0);
     }
-}
-
-BYTES STAMPED(const BYTES& squeezed, uint16_t date, uint16_t time, int check_off = 0) {
-    uint16_t words[4] = {0xFF77, date, time, uint16_t(0xFF77 + date + time + check_off)};
-    BYTES stamped = squeezed;
-    for (uint16_t word : words) {
-        stamped.push_back(uint8_t(word & 0xFF));
-        stamped.push_back(uint8_t(word >> 8));
-    }
-    return stamped;
-}
-
-time_t MODIFIED(const std::string& path) {
-    struct stat facts;
-    if (stat(path.c_str(), &facts) != 0) return -1;
-    return facts.st_mtim.tv_sec;
 }
 
 TEST(Restore, TheDateStampDatesTheFileInLocalTime) {
