@@ -1,11 +1,13 @@
-// The command line of sqextract, inside the test process. (The safe name and
-// the date stamp are libsqdecode's, tested in tests/decoder/.)
+// The command line of sqextract and the wildcards of -m, inside the test
+// process. (The safe name, the date stamp and the text rule are
+// libsqdecode's, tested in tests/decoder/.)
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "extract/command_line.h"
+#include "extract/member_pattern.h"
 
 namespace {
 
@@ -66,6 +68,45 @@ TEST(CommandLine, OptionsBeforeAndBetweenFiles) {
         {{"--directory=", "A"}, "extract -d  [A]"},
     };
     for (const auto& c : cases) EXPECT_EQ(READ(c.arguments), c.settings);
+}
+
+// Shell wildcards in any case against NAME.EXT; a "*" that a later failure
+// sends back takes one byte more, so patterns of many stars stay linear in
+// the tries of each star.
+TEST(MemberPattern, ShellWildcardsInAnyCase) {
+    const struct {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"*", "", true},
+        {"*", "GUIDE.TXT", true},
+        {"*.t?t", "GUIDE.TXT", true},
+        {"*.t?t", "GUIDE.TQT.BAK", false},
+        {"G*E.*", "GUIDE.TQT", true},
+        {"g*e", "GUIDE.TQT", false},
+        {"??", "A", false},
+        {"?", "", false},
+        {"", "", true},
+        {"", "A", false},
+        {"*A*A*A*B", "AAAAAAAAAAAA", false},
+        {"*A*A*A*B", "AXAXAXB", true},
+        {"[a-c]*", "BOOK", true},
+        {"[a-c]*", "DOOR", false},
+        {"[!a-c]*", "DOOR", true},
+        {"[^a-c]*", "APPLE", false},
+        {"[]]X", "]X", true},
+        {"[!]]X", "]X", false},
+        {"[a-]", "-", true},
+        {"[ab", "[ab", true},
+        {"[ab", "a", false},
+        {"READ\\x", "READ\\X", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pattern_matches(c.pattern, c.name), c.matches) << c.pattern << " against " << c.name;
+    EXPECT_TRUE(member_chosen({}, "ANY.THING"));
+    EXPECT_TRUE(member_chosen({"*.COM", "*.TQT"}, "a.tqt"));
+    EXPECT_FALSE(member_chosen({"*.COM", "*.TQT"}, "a.txt"));
 }
 
 } // namespace

@@ -68,6 +68,9 @@ TEST(Restore, StoredNamesThatTheHostsFileNamesCannotHold) {
         {"LPT9", true, "lpt9", "_lpt9"},
         {"AUX .TXT", false, "AUX .TXT", "_AUX .TXT"},
         {"PRN?", false, "PRN?", "_PRN"},
+        {"CONIN$", false, "CONIN$", "_CONIN$"},
+        {"conout$.txt", false, "conout$.txt", "_conout$.txt"},
+        {"Conin$ .Log", true, "conin$ .log", "_conin$ .log"},
         {"COM10.TXT", false, "COM10.TXT", "COM10.TXT"},
         {"CONSOLE.LOG", false, "CONSOLE.LOG", "CONSOLE.LOG"},
     };
