@@ -4,24 +4,40 @@
 // later file of the run replaces. Files are known by the system's identity
 // of them, so that another case of a name, a hard link or a link named as an
 // input is the same file. A run that restores several files at once asks it
-// in the order of the inputs.
+// in the order of the inputs. Its memory is a few dozen bytes for each file
+// it knows: a run of many thousands of files stays small.
 #pragma once
 #include <cstdint>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "extract/host_files.h"
-
-struct host_file_id_hash {
-    size_t operator()(const host_file_id& id) const { return size_t(id.device * 0x9E3779B97F4A7C15u ^ id.number); }
-};
 
 // What stands at a name in a folder of the run.
 struct name_claim {
     enum { free, input, written } by = free;
     std::string written_from; // the input that a written file came from, as messages show it
+};
+
+// Files by their identity, each with a number: the numbers in an
+// open-addressing table of slots, at most half of them taken, each slot the
+// place of its file in a list.
+class file_id_table {
+public:
+    // Adds the file with its number, or gives it the number anew.
+    void put(const host_file_id& id, uint32_t number);
+    // The file's number, or -1 when the table does not hold it.
+    int64_t find(const host_file_id& id) const;
+
+private:
+    struct file {
+        host_file_id id;
+        uint32_t number;
+    };
+    static constexpr uint32_t empty = 0; // a slot holds the file's place in files_ plus 1
+    size_t slot_of(const host_file_id& id) const;
+    std::vector<file> files_;
+    std::vector<uint32_t> slots_;
 };
 
 class run_ledger {
@@ -36,11 +52,14 @@ public:
     void add_written(const host_file_id& written, const std::string& source, const std::string& member);
 
 private:
+    // Where in names_ a written file's input and member begin (each name
+    // ended by a 0; the member's empty for a FILE).
     struct written_from {
-        uint32_t source;      // in sources_
-        std::string member;
+        uint32_t source, member;
     };
-    std::unordered_set<host_file_id, host_file_id_hash> inputs_;
-    std::unordered_map<host_file_id, written_from, host_file_id_hash> written_;
-    std::vector<std::string> sources_; // the inputs that files were written from, each once in a row
+    file_id_table inputs_;
+    file_id_table written_; // numbered in from_
+    std::vector<written_from> from_;
+    std::string names_;        // the sources, each once in a row, and the members' names
+    uint32_t last_source_ = 0; // where names_ holds the last source
 };
