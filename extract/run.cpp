@@ -199,7 +199,12 @@ struct run final : walk_visitor {
         one_item({label, path, path == "-" ? "stdin" : path, nullptr, ""}, parts);
     }
 
-    void file(const std::string& path, const std::vector<std::string>& parts) override { one_path(path, parts, true); }
+    // A file that the run wrote, in a folder walked after it was written
+    // there, is not read again.
+    void file(const std::string& path, const std::vector<std::string>& parts) override {
+        if (ledger.wrote(path)) return report.skipped_quietly(shown_file(path), "was restored by this run, not read");
+        one_path(path, parts, true);
+    }
     void passed_by(const std::string& path, host_entry_kind kind) override {
         report.skipped_quietly(shown_file(path), kind == host_entry_kind::link ? "is a symbolic link, not followed"
                                                                                : "is not a regular file, skipped");

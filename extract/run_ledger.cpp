@@ -52,6 +52,11 @@ name_claim run_ledger::claim_of(const host_directory& folder, const std::string&
     return {inputs_.find(id) >= 0 ? name_claim::input : name_claim::free, ""};
 }
 
+bool run_ledger::wrote(const std::string& path) const {
+    host_file_id id;
+    return host_identify_link(path, id) && written_.find(id) >= 0;
+}
+
 void run_ledger::add_written(const host_file_id& written, const std::string& source, const std::string& member) {
     if (names_.empty() || std::strcmp(names_.c_str() + last_source_, source.c_str()) != 0) {
         last_source_ = uint32_t(names_.size());

@@ -47,6 +47,9 @@ public:
     void add_input(const std::string& path);
     // What stands at `name` in `folder`, as far as the ledger knows.
     name_claim claim_of(const host_directory& folder, const std::string& name) const;
+    // Whether the file at `path` (not followed when it is a link) is one
+    // that this run wrote.
+    bool wrote(const std::string& path) const;
     // The file `written` was written by this run from the input `source`
     // (FILE as given), a member `member` of it when not empty.
     void add_written(const host_file_id& written, const std::string& source, const std::string& member);

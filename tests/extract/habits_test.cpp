@@ -199,4 +199,26 @@ TEST(Habits, RecursiveIntoTheFoldersWalked) {
     EXPECT_EQ(directory.GET("elsewhere/W.TXT"), AS_BYTES("w"));
 }
 
+// The output directory inside the folder walked: the walk comes to it after
+// the run wrote there, and what the run wrote (a library, from a whole
+// library squeezed) is not read again.
+TEST(Habits, RecursiveMeetsWhatTheRunWrote) {
+    SCRATCH_DIRECTORY directory;
+    fs::create_directory(directory.FULL_NAME("in"));
+    LBR_LAYOUT layout;
+    layout.members = {{.name = "M.TXT", .data = AS_BYTES("member")}};
+    const BYTES library = BUILD_LBR(layout);
+    directory.PUT("in/A.LQR", SQUEEZE(library, "A.LBR"));
+    const std::string out = TESTED_ON_WINDOWS ? "in\\out" : "in/out";
+    EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-r", "-v", "-d", out, "in"}), "",
+                   (TESTED_ON_WINDOWS ? "in\\A.LQR -> " : "in/A.LQR -> ") + IN_DIRECTORY(out, "in") +
+                       (TESTED_ON_WINDOWS ? "\\" : "/") + "A.LBR: " + std::to_string(library.size()) +
+                       " bytes, checksum ok\n" +
+                       PROBLEM_LINE(IN_DIRECTORY(TESTED_ON_WINDOWS ? "in\\out\\in" : "in/out/in", "A.LBR"),
+                                    "was restored by this run, not read") +
+                       "sqextract: 1 restored, 1 skipped, 0 failed\n",
+                   0);
+    EXPECT_EQ(FILES_IN(directory, "in/out"), (FILES{{"in/A.LBR", library}}));
+}
+
 } // namespace
