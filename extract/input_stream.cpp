@@ -1,6 +1,8 @@
 // The input buffer. The end of the input is known once a read has given
 // nothing, or once a member's bytes are all read; after that nothing more
-// is read, except a member's pad for its CRC.
+// is read, except what is left of a member's pad for its CRC. A member's
+// reads take its pad with its last bytes, in the buffer behind the bytes
+// given, so that a member of one read costs one read.
 #include "extract/input_stream.h"
 
 #include <sqdecode.h>
@@ -30,17 +32,21 @@ void input_stream::start_member(host_file& file, uint64_t offset, uint64_t prese
     crc_ = 0;
 }
 
-// Reads at most `room` bytes behind end_; a member's up to `limit_`.
+// Reads at most `room` bytes behind end_, a member's up to the end of its
+// sectors; gives how many of them are the input's (a member's bytes, not
+// its pad).
 size_t input_stream::read_into(size_t room) {
     room = std::min(room, read_size_);
-    if (member_) room = size_t(std::min<uint64_t>(room, (read_ < limit_ ? limit_ : present_) - read_));
+    if (member_) room = size_t(std::min<uint64_t>(room, present_ - read_));
     if (room == 0) return 0;
     uint8_t* into = buffer_.get() + end_;
     long got = member_ ? host_read_at(*file_, offset_ + read_, into, room) : host_read(*file_, into, room);
     if (got < 0) throw file_problem{"cannot read: " + host_problem(file_->failure)};
-    if (member_) crc_ = sq_crc16(crc_, into, size_t(got));
+    uint64_t before = read_;
     read_ += uint64_t(got);
-    return size_t(got);
+    if (!member_) return size_t(got);
+    crc_ = sq_crc16(crc_, into, size_t(got));
+    return before >= limit_ ? 0 : size_t(std::min<uint64_t>(read_, limit_) - before);
 }
 
 bool input_stream::read_more() {
@@ -51,7 +57,7 @@ bool input_stream::read_more() {
     if (end_ == capacity) return true;
     size_t got = read_into(capacity - end_);
     end_ += got;
-    ended_ = got == 0 || (member_ && read_ == limit_);
+    ended_ = got == 0 || (member_ && read_ >= limit_);
     return got > 0;
 }
 
@@ -63,7 +69,10 @@ size_t input_stream::ahead(size_t count) {
 
 uint64_t input_stream::read_to_end() {
     next_ = end_ = 0;
-    while (read_into(capacity) > 0) {
+    for (;;) {
+        uint64_t before = read_;
+        read_into(capacity);
+        if (read_ == before) break;
     }
     ended_ = true;
     return read_;

@@ -4,10 +4,12 @@
 // bytes 0. A CRC is linear in its bytes, so eight bytes at a time are the
 // xor of eight look-ups: the last byte through table 0, the first through
 // table 7, the CRC so far xored into the first two bytes, where a register
-// of 16 bits takes it.
+// of 16 bits takes it. Long runs are folded where the processor can
+// (sqdecode/crc16_fold.*), the rest goes through the tables.
 #include <algorithm>
 #include <cstdint>
 
+#include "sqdecode/crc16_fold.h"
 #include "sqdecode/sqdecode.h"
 
 namespace {
@@ -52,12 +54,23 @@ constexpr size_t own_crc_from = 16, own_crc_to = 18;
 
 } // namespace
 
+namespace {
+
+uint16_t crc_by_tables(uint16_t crc, const unsigned char* bytes, size_t length) {
+    size_t i = 0;
+    for (; i + at_once <= length; i += at_once) crc = crc_of_eight(crc, bytes + i);
+    for (; i < length; ++i) crc = crc_of_byte(crc, bytes[i]);
+    return crc;
+}
+
+} // namespace
+
 unsigned sq_crc16(unsigned crc, const unsigned char* bytes, size_t length) {
     uint16_t value = uint16_t(crc);
-    size_t i = 0;
-    for (; i + at_once <= length; i += at_once) value = crc_of_eight(value, bytes + i);
-    for (; i < length; ++i) value = crc_of_byte(value, bytes[i]);
-    return value;
+    if (length < sq::fold_from_bytes || !sq::can_fold()) return crc_by_tables(value, bytes, length);
+    size_t folded = length - length % 64;
+    value = sq::fold_crc(value, bytes, folded, crc_by_tables);
+    return crc_by_tables(value, bytes + folded, length - folded);
 }
 
 unsigned sq_lbr_directory_crc(unsigned crc, const unsigned char* bytes, size_t length, size_t at) {
