@@ -10,7 +10,9 @@
 # libraries by the project's library builder (libraries/), and compressed
 # with gzip -9 as loose files (gzipped-M/). Each case is timed in
 # ROUNDS (at least 10, 11 by default) alternating runs of sqextract and of its
-# peer, every output made anew, and the medians are compared. Peak resident
+# peer, every output made anew, and the medians are compared; the libraries
+# and the 2,000 files are timed in the same rounds, the four runs of a round
+# one after another, since the libraries' target is the ratio of the files. Peak resident
 # memory is the most of three runs under /usr/bin/time. Nothing here is part
 # of the test command.
 set -euo pipefail
@@ -136,29 +138,37 @@ peak_kib() { # the most resident memory of three runs of the case $1
 }
 
 printf '%-36s %12s %12s %7s %7s  %-4s %14s %9s\n' case "sqextract ms" "peer ms" ratio target met "sqextract KiB" "peer KiB"
-row() { # label, target, the function of sqextract, the function of its peer
-  local label=$1 target=$2 a=$3 b=$4 ours=() theirs=()
-  run_us "$a" >/dev/null
-  run_us "$b" >/dev/null
+medians() { # of the runs of each case named, measured in alternation, ROUNDS each after one to warm up
+  local name
+  declare -A times=()
+  for name in "$@"; do run_us "$name" >/dev/null; done
   for _ in $(seq "$ROUNDS"); do
-    ours+=("$(run_us "$a")")
-    theirs+=("$(run_us "$b")")
+    for name in "$@"; do times[$name]+="$(run_us "$name") "; done
   done
-  local ours_median theirs_median
-  ours_median=$(printf '%s\n' "${ours[@]}" | median)
-  theirs_median=$(printf '%s\n' "${theirs[@]}" | median)
-  awk -v label="$label" -v target="$target" -v a="$ours_median" -v b="$theirs_median" \
-      -v ka="$(peak_kib "$a")" -v kb="$(peak_kib "$b")" -v ratio_file="$DATA/ratio" 'BEGIN {
-    ratio = a / b
-    printf "%.3f\n", ratio > ratio_file
-    printf "%-36s %12.1f %12.1f %7.3f %7.2f  %-4s %14d %9d\n", label, a / 1000, b / 1000, ratio, target,
-           ratio <= target ? "yes" : "NO", ka, kb }'
-  last_ratio=$(cat "$DATA/ratio")
+  for name in "$@"; do printf '%s %s\n' "$name" "$(tr ' ' '\n' <<<"${times[$name]}" | grep . | median)"; done
 }
-row "2,000 files, -d OUT vs gzip -dk" 0.7 extract_files gzip_files
-loose_ratio=$last_ratio
-row "200 LBR x 20, -d OUT vs gzip -dk 4,000" "$loose_ratio" extract_libraries gzip_members
+print_row() { # label, target, sqextract's median, the peer's, the two functions
+  awk -v label="$1" -v target="$2" -v a="$3" -v b="$4" -v ka="$(peak_kib "$5")" -v kb="$(peak_kib "$6")" 'BEGIN {
+    ratio = a / b
+    printf "%-36s %12.1f %12.1f %7.3f %7.3f  %-4s %14d %9d\n", label, a / 1000, b / 1000, ratio, target,
+           ratio <= target ? "yes" : "NO", ka, kb }'
+}
+row() { # label, target, the function of sqextract, the function of its peer
+  local -A median=()
+  while read -r name value; do median[$name]=$value; done < <(medians "$3" "$4")
+  print_row "$1" "$2" "${median[$3]}" "${median[$4]}" "$3" "$4"
+}
+
+# The libraries and the loose files in the same rounds, so that the load of
+# the machine weighs on both alike: the libraries' target is the loose
+# files' ratio.
+declare -A median=()
+while read -r name value; do median[$name]=$value; done < <(medians extract_files gzip_files extract_libraries gzip_members)
+loose_ratio=$(awk -v a="${median[extract_files]}" -v b="${median[gzip_files]}" 'BEGIN { printf "%.3f", a / b }')
+print_row "2,000 files, -d OUT vs gzip -dk" 0.7 "${median[extract_files]}" "${median[gzip_files]}" extract_files gzip_files
+print_row "200 LBR x 20, -d OUT vs gzip -dk 4,000" "$loose_ratio" "${median[extract_libraries]}" \
+  "${median[gzip_members]}" extract_libraries gzip_members
 row "text 32 MB, -c >file vs sqrestore" 1.1 extract_text restore_text
 row "text 32 MB, -d OUT vs sqrestore" 1.1 extract_text_into restore_text
-echo "(the libraries' target is the ratio of the 2,000 files in this run: per member at least as fast;"
+echo "(the libraries' target is the ratio of the 2,000 files, in the same rounds: per member at least as fast;"
 echo " peak resident memory target: at most 2048 KiB on every case)"
