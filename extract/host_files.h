@@ -1,8 +1,10 @@
 // The host of sqextract: every call that the program makes to the operating
 // system is in one file behind these few operations, and each host gives
 // that file anew (extract/posix/host_files.cpp,
-// extract/windows/host_files.cpp). Inputs are paths or standard input;
-// outputs are made in the one output directory of the run, as a temporary
+// extract/windows/host_files.cpp). Inputs are paths or standard input, read
+// from their start or, for a file of the file system, at any place; a
+// stream may be held in a temporary file of the system's. Outputs are made
+// in the output directory of the run and folders under it, as a temporary
 // file that is kept under its name or discarded; the temporary file is
 // removed when a signal (a console's control event) ends the run. Paths and
 // names are text of the program: the bytes of the command line on POSIX,
