@@ -162,7 +162,8 @@ struct file_destination {
     std::optional<file_problem> refusal() const {
         name_claim claim = space.ledger.claim_of(folder(), name);
         if (claim.by == name_claim::written)
-            return file_problem{shown + " was restored from " + claim.written_from + " in this run, not replaced", true};
+            return file_problem{shown + " was restored from " + claim.written_from + " in this run, not replaced",
+                                true};
         if (claim.by == name_claim::input) return file_problem{shown + " is an input of this run, not replaced", true};
         if (settings.replace) return std::nullopt;
         if (settings.no_clobber) return file_problem{shown + " exists, skipped", true, true};

@@ -47,7 +47,8 @@ const output_place& output_folders::place(const std::vector<std::string>& parts)
         if (parent.handle != root_.handle) host_close_directory(parent);
         reached.path = path_in(reached, part);
         if (!opened)
-            throw file_problem{"cannot make the folder " + shown_name(reached.path) + ": " + host_problem(next.failure)};
+            throw file_problem{"cannot make the folder " + shown_name(reached.path) + ": " +
+                               host_problem(next.failure)};
         parent = next;
     }
     folder_ = parent;

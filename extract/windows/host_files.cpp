@@ -26,9 +26,6 @@ namespace {
 // An error of this program's own, beside the system's: a name that is a
 // directory where a file is wanted.
 constexpr DWORD is_a_directory = 0x20000000 | 21;
-// And a name that is a link (a reparse point) where a folder of the run is
-// wanted, which is never followed.
-constexpr DWORD is_a_link = 0x20000000 | 40;
 
 constexpr char temporary_prefix[] = ".sqextract-";
 
@@ -199,7 +196,6 @@ const char* message_of(DWORD error) {
     case ERROR_DIR_NOT_EMPTY: return "Directory not empty";
     case ERROR_DIRECTORY: return "Not a directory";
     case is_a_directory: return "Is a directory";
-    case is_a_link: return "Too many levels of symbolic links";
     case ERROR_FILENAME_EXCED_RANGE: return "File name too long";
     case ERROR_CRC:
     case ERROR_SEEK:
@@ -237,17 +233,19 @@ std::string temporary_name(uint64_t& state) {
 uint64_t first_name_state() { return uint64_t(GetCurrentProcessId()) << 32 ^ GetTickCount64(); }
 
 // Holds a directory open without sharing its removal, so that its path
-// keeps naming it.
+// keeps naming it. A link (a reparse point) is not a directory of the run's,
+// as a link opened without being followed is none on POSIX.
 bool hold_directory(const std::wstring& path, host_directory& directory) {
     HANDLE held = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (held == INVALID_HANDLE_VALUE) return failed(directory.failure);
     directory.handle = handle_value(held);
     BY_HANDLE_FILE_INFORMATION facts;
-    DWORD problem = !GetFileInformationByHandle(held, &facts)                     ? GetLastError()
-                    : facts.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT      ? is_a_link
-                    : !(facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)       ? DWORD(ERROR_DIRECTORY)
-                                                                                 : DWORD(ERROR_SUCCESS);
+    DWORD problem = ERROR_SUCCESS;
+    if (!GetFileInformationByHandle(held, &facts)) problem = GetLastError();
+    else if ((facts.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) !=
+             FILE_ATTRIBUTE_DIRECTORY)
+        problem = ERROR_DIRECTORY;
     if (problem == ERROR_SUCCESS) return true;
     host_close_directory(directory);
     return failed(directory.failure, problem);

@@ -125,7 +125,8 @@ TEST(Habits, TheOutputDirectoryIsMadeWithItsParents) {
 // squeezed, an empty folder, and links that the walk does not follow.
 struct OLD_TREE : SCRATCH_DIRECTORY {
     OLD_TREE() {
-        for (const char* folder : {"old/a", "old/b/c", "old/empty", "elsewhere"}) fs::create_directories(FULL_NAME(folder));
+        for (const char* folder : {"old/a", "old/b/c", "old/empty", "elsewhere"})
+            fs::create_directories(FULL_NAME(folder));
         PUT("old/a/X.SQ", SQUEEZE(AS_BYTES("x"), "X.TXT"));
         PUT("old/a/Y.SQ", SQUEEZE(AS_BYTES("y"), "Y.TXT"));
         PUT("old/b/c/Z.SQ", SQUEEZE(AS_BYTES("z"), "Z.TXT"));
@@ -163,7 +164,8 @@ TEST(Habits, RecursiveWalksFoldersIntoTheSameFoldersUnderDir) {
     auto out = [](const std::string& path) { return IN_DIRECTORY("out", path); };
     const char* separator = TESTED_ON_WINDOWS ? "\\" : "/";
     auto in = [&](std::string path) {
-        for (size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1)) path.replace(at, 1, separator);
+        for (size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1))
+            path.replace(at, 1, separator);
         return path;
     };
     std::string links = TESTED_ON_WINDOWS ? "" : PROBLEM_LINE(in("old/a/W.SQ"), "is a symbolic link, not followed");
@@ -179,6 +181,20 @@ TEST(Habits, RecursiveWalksFoldersIntoTheSameFoldersUnderDir) {
     EXPECT_EQ(FILES_IN(directory, "out"), restored);
     EXPECT_FALSE(directory.HAS("out/old/empty")) << "a folder is made for a file that goes there";
     EXPECT_FALSE(directory.HAS("out/old/linked"));
+}
+
+// A link in DIR where a folder of the walk goes is not followed: the files
+// of that folder fail, nothing is made outside DIR, and the others go on.
+TEST(Habits, ALinkWhereAFolderGoesIsNotFollowed) {
+    SKIP_ON_WINDOWS("symbolic links, which the tests make on POSIX");
+    OLD_TREE directory;
+    fs::create_directories(directory.FULL_NAME("out/old"));
+    fs::create_directory_symlink("../../elsewhere", directory.FULL_NAME("out/old/a"));
+    const std::string refused = "cannot make the folder out/old/a: Not a directory";
+    EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-r", "-d", "out", "old"}), "",
+                   PROBLEM_LINE("old/a/X.SQ", refused) + PROBLEM_LINE("old/a/Y.SQ", refused), 1);
+    EXPECT_EQ(FILES_IN(directory, "elsewhere"), (FILES{{"W.SQ", directory.GET("elsewhere/W.SQ")}}));
+    EXPECT_EQ(directory.GET("out/old/b/c/Z.TXT"), AS_BYTES("z"));
 }
 
 // The folder "." has no name of its own: its files go into DIR's folders;

@@ -101,7 +101,8 @@ TEST(Libraries, EachActiveMemberIsRestoredOrWrittenAsStored) {
     EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-qL", "-d", "out", "LIB.LBR"}), "", "", 2);
     std::vector<std::string> names;
     for (const auto& [name, bytes] : directory.FILES_IN("out")) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"guide.txt", "notes.txt", "old.czm", "prog.com", "read.me", "text.yzt"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"guide.txt", "notes.txt", "old.czm", "prog.com", "read.me", "text.yzt"}));
 }
 
 TEST(Libraries, ListAndTestEveryMember) {
@@ -249,7 +250,8 @@ TEST(Libraries, MembersChosenByPatterns) {
         arguments.insert(arguments.end(), c.patterns.begin(), c.patterns.end());
         std::string err;
         for (const std::string& member : c.members) err += "LIB.LBR(" + member + "): OK\n";
-        if (c.members.size() > 1) err += "sqextract: " + std::to_string(c.members.size()) + " tested, 0 skipped, 0 failed\n";
+        if (c.members.size() > 1)
+            err += "sqextract: " + std::to_string(c.members.size()) + " tested, 0 skipped, 0 failed\n";
         EXPECT_EXTRACT(RUN_SQEXTRACT(directory, arguments), "", err, c.status);
     }
 }
@@ -275,7 +277,8 @@ TEST(Libraries, IntoFoldersNamedAfterTheirLibraries) {
     EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-f", "-d", "out", "ONE.LBR", "two.lbr"}), "", err, 2);
     EXPECT_EQ(directory.FILES_IN("out"), one);
     fs::remove_all(directory.FULL_NAME("out"));
-    EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"--into-folders", "-d", "out", "ONE.LBR", "two.lbr", "ARCHIVE"}), "", "", 0);
+    EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"--into-folders", "-d", "out", "ONE.LBR", "two.lbr", "ARCHIVE"}), "", "",
+                   0);
     FILES expected;
     for (const char* folder : {"ONE", "two", "ARCHIVE.d"})
         for (const auto& [name, bytes] : one) expected[std::string(folder) + "/" + name] = bytes;
