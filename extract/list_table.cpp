@@ -1,5 +1,6 @@
 // The cells of the table, and its columns: numbers to the right, text to
-// the left, two blanks between, widths counted in characters of UTF-8.
+// the left, two blanks between, widths counted in characters of UTF-8. The
+// cells are made twice, once for the widths and once for the lines.
 #include "extract/list_table.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr size_t name_column = 8;
 constexpr bool right_aligned[] = {true, true, true, false, false, false, false, false, false, false};
+constexpr size_t piece_size = 64 * 1024; // of the text that goes to standard output at once
 
 size_t characters(const std::string& text) {
     size_t count = 0;
@@ -36,42 +38,58 @@ std::string number(uint64_t value) { return std::to_string(value); }
 } // namespace
 
 void list_table::add(const file_result& result, const std::string& label) {
+    rows_.push_back({result.packed, result.length, result.kind, result.crc, result.checksum_ok, result.date,
+                     shown_name(result.name), label});
+    packed_ += result.packed;
+    restored_ += result.length;
+}
+
+list_table::cells list_table::cells_of(const row& listed) const {
     std::string date = "-", time;
-    if (const std::optional<sq_date_stamp>& when = result.date) {
+    if (const std::optional<sq_date_stamp>& when = listed.date) {
         char text[32];
         std::snprintf(text, sizeof text, "%04d-%02d-%02d", when->year, when->month, when->day);
         date = text;
         std::snprintf(text, sizeof text, "%02d:%02d:%02d", when->hour, when->minute, when->second);
         time = text;
     }
-    bool squeezed = result.kind == SQ_MEMBER_SQUEEZED;
-    rows_.push_back({number(result.packed), number(result.length), ratio(result.packed, result.length),
-                     sq_member_kind_text(result.kind), verdict(result.crc),
-                     squeezed ? (result.checksum_ok ? "ok" : "bad") : "-", date, time, shown_name(result.name), label});
-    packed_ += result.packed;
-    restored_ += result.length;
+    bool squeezed = listed.kind == SQ_MEMBER_SQUEEZED;
+    return {number(listed.packed), number(listed.restored), ratio(listed.packed, listed.restored),
+            sq_member_kind_text(listed.kind), verdict(listed.crc), squeezed ? (listed.checksum_ok ? "ok" : "bad") : "-",
+            date, time, listed.name, listed.label};
 }
 
-std::string list_table::text() const {
-    std::vector<row> all;
-    all.push_back({"packed", "restored", "ratio", "kind", "crc", "check", "date", "time", "name", "input"});
-    all.insert(all.end(), rows_.begin(), rows_.end());
-    row total{number(packed_), number(restored_), ratio(packed_, restored_)};
-    total[name_column] = std::to_string(rows_.size()) + (rows_.size() == 1 ? " file" : " files");
-    all.push_back(total);
+list_table::cells list_table::total() const {
+    cells sums{number(packed_), number(restored_), ratio(packed_, restored_)};
+    sums[name_column] = std::to_string(rows_.size()) + (rows_.size() == 1 ? " file" : " files");
+    return sums;
+}
+
+void list_table::print(run_report& report) const {
+    const cells heading = {"packed", "restored", "ratio", "kind", "crc", "check", "date", "time", "name", "input"};
     std::array<size_t, columns> widths{};
-    for (const row& cells : all)
-        for (size_t c = 0; c < columns; ++c) widths[c] = std::max(widths[c], characters(cells[c]));
-    std::string table;
-    for (const row& cells : all) {
-        std::string line;
+    auto widen = [&](const cells& line) {
+        for (size_t c = 0; c < columns; ++c) widths[c] = std::max(widths[c], characters(line[c]));
+    };
+    widen(heading);
+    for (const row& listed : rows_) widen(cells_of(listed));
+    widen(total());
+    std::string text;
+    auto put = [&](const cells& line) {
+        size_t start = text.size();
         for (size_t c = 0; c < columns; ++c) {
-            std::string pad(widths[c] - characters(cells[c]), ' ');
-            if (c > 0) line += "  ";
-            line += right_aligned[c] ? pad + cells[c] : cells[c] + pad;
+            std::string pad(widths[c] - characters(line[c]), ' ');
+            if (c > 0) text += "  ";
+            text += right_aligned[c] ? pad + line[c] : line[c] + pad;
         }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        table += line + "\n";
-    }
-    return table;
+        while (text.size() > start && text.back() == ' ') text.pop_back();
+        text += '\n';
+        if (text.size() < piece_size) return;
+        report.print(text);
+        text.clear();
+    };
+    put(heading);
+    for (const row& listed : rows_) put(cells_of(listed));
+    put(total());
+    report.print(text);
 }

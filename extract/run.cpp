@@ -234,7 +234,7 @@ struct run final : walk_visitor {
     int all_files() {
         if (settings.mode == run_mode::extract && !start_directory()) return report.status();
         for (const std::string& path : settings.files) one_path(path, {}, false);
-        if (settings.mode == run_mode::list) report.print(table.text());
+        if (settings.mode == run_mode::list) table.print(report);
         signals_guarded.reset();
         report.finish();
         return report.status();
