@@ -1,29 +1,63 @@
-// Reads the command line of sqextract into its settings.
+// Reads the command line of sqextract into its settings. Each long option
+// stands for a letter, its short option's or one of its own, so that both
+// are set in one place.
 #include "extract/command_line.h"
 
 #include <string_view>
 
 const char usage_text[] =
-    "Usage: sqextract [-t | -l | -c] [-d DIR] [-f] [-L] [-v] [--text] [--keep-broken] [--] FILE...\n"
+    "Usage: sqextract [-t | -l | -c] [-d DIR] [-f | -n] [-L] [-r] [-v] [-q] [-m PATTERN]...\n"
+    "                 [--into-folders] [--text] [--keep-broken] [--] FILE...\n"
     "       sqextract --help | --version\n"
-    "Restores files compressed in the squeezed format under their stored names.\n"
+    "Restores files compressed in the squeezed format, and the members of CP/M\n"
+    "libraries (.LBR), under their stored names.\n"
     "\n"
-    "  -d DIR         restore into DIR, which must exist (default: the current directory)\n"
-    "  -f             replace files that exist\n"
-    "  -L             turn the letters of stored names to lower case\n"
-    "  -v             one line per file on standard error\n"
-    "  -t             test: restore and check every FILE, write nothing\n"
-    "  -l             list every FILE: length, checksum, date stamp, name\n"
-    "  -c             write the restored bytes to standard output\n"
-    "  --text         end the data at its first byte 0x1A and turn CR LF into LF\n"
-    "  --keep-broken  keep what was restored of a file that fails\n"
-    "  --help         show this help\n"
-    "  --version      show the version\n"
+    "  -d, --directory=DIR   restore into DIR, made when missing (default: the\n"
+    "                        current directory)\n"
+    "  -f, --force           replace files that exist\n"
+    "  -n, --no-clobber      skip names that exist, without a warning\n"
+    "  -L, --lower           turn the letters of stored names to lower case\n"
+    "  -r, --recursive       restore the files of folders among the FILEs, each\n"
+    "                        into the same folder under DIR\n"
+    "  -m, --member=PATTERN  only the library members whose names match PATTERN\n"
+    "                        (wildcards * ? [...], any case; may be repeated)\n"
+    "      --into-folders    the members of each library into a folder named after it\n"
+    "  -v, --verbose         one line per file on standard error, and a summary\n"
+    "  -q, --quiet           no warnings\n"
+    "  -t, --test            test: restore and check every FILE, write nothing\n"
+    "  -l, --list            list every file and member: sizes, ratio, checks,\n"
+    "                        date, name\n"
+    "  -c, --stdout          write the restored bytes to standard output\n"
+    "      --text            for files that look like text: end the data at the\n"
+    "                        first byte 0x1A and turn CR LF into LF\n"
+    "      --keep-broken     keep what was restored of a file that fails\n"
+    "  -k, --keep            accepted for gzip's habit: no FILE is ever removed\n"
+    "  -h, --help            show this help\n"
+    "      --version         show the version\n"
     "\n"
     "FILE is any path; - is standard input. Exit status: 0 when every FILE was\n"
-    "restored, 1 after an error, 2 when the only problems were warnings.\n";
+    "restored, 1 after an error, 2 when the only problems were warnings (a file\n"
+    "that is not squeezed, a name that exists).\n";
 
 namespace {
+
+// The letters of the long options that have no short one.
+constexpr char into_folders_letter = 'F', text_letter = 'T', keep_broken_letter = 'K', version_letter = 'V';
+
+struct long_option {
+    std::string_view name;
+    char letter;
+};
+
+constexpr long_option long_options[] = {
+    {"test", 't'},           {"list", 'l'},         {"stdout", 'c'},       {"directory", 'd'},
+    {"force", 'f'},          {"no-clobber", 'n'},   {"lower", 'L'},        {"recursive", 'r'},
+    {"member", 'm'},         {"verbose", 'v'},      {"quiet", 'q'},        {"keep", 'k'},
+    {"help", 'h'},           {"into-folders", into_folders_letter},        {"text", text_letter},
+    {"keep-broken", keep_broken_letter},            {"version", version_letter},
+};
+
+bool takes_value(char letter) { return letter == 'd' || letter == 'm'; }
 
 struct reader {
     run_settings settings;
@@ -35,33 +69,71 @@ struct reader {
         mode_given = true;
     }
 
-    void long_option(std::string_view word) {
-        if (word == "--text") settings.text = true;
-        else if (word == "--keep-broken") settings.keep_broken = true;
-        else if (word == "--help") settings.help = true;
-        else if (word == "--version") settings.version = true;
-        else throw usage_error{"unknown option " + std::string(word)};
+    void set_value(char letter, std::string_view value) {
+        if (letter == 'm') {
+            settings.member_patterns.emplace_back(value);
+            return;
+        }
+        settings.directory = value;
+        settings.directory_given = true;
     }
 
-    // Letters of options joined in one word; -d takes the rest of the word,
-    // or else the next word. Gives the index of the last word used.
-    int short_options(std::string_view word, int at, int count, const char* const* arguments) {
-        for (size_t letter = 1; letter < word.size(); ++letter) {
-            switch (word[letter]) {
-            case 't': set_mode(run_mode::test); break;
-            case 'l': set_mode(run_mode::list); break;
-            case 'c': set_mode(run_mode::concatenate); break;
-            case 'f': settings.replace = true; break;
-            case 'L': settings.lower_case = true; break;
-            case 'v': settings.verbose = true; break;
-            case 'd':
-                if (letter + 1 < word.size()) settings.directory = word.substr(letter + 1);
-                else if (++at < count) settings.directory = arguments[at];
-                else throw usage_error{"-d needs a directory"};
-                settings.directory_given = true;
-                return at;
-            default: throw usage_error{std::string("unknown option -") + word[letter]};
-            }
+    void set(char letter) {
+        switch (letter) {
+        case 't': set_mode(run_mode::test); break;
+        case 'l': set_mode(run_mode::list); break;
+        case 'c': set_mode(run_mode::concatenate); break;
+        case 'f': settings.replace = true; break;
+        case 'n': settings.no_clobber = true; break;
+        case 'L': settings.lower_case = true; break;
+        case 'r': settings.recursive = true; break;
+        case 'v': settings.verbose = true; break;
+        case 'q': settings.quiet = true; break;
+        case 'k': break;
+        case 'h': settings.help = true; break;
+        case into_folders_letter: settings.into_folders = true; break;
+        case text_letter: settings.text = true; break;
+        case keep_broken_letter: settings.keep_broken = true; break;
+        case version_letter: settings.version = true; break;
+        }
+    }
+
+    // A value from the rest of the word, else from the next word; gives the
+    // index of the last word used.
+    int value(char letter, std::string_view rest, int at, int count, const char* const* arguments,
+              std::string_view shown) {
+        if (!rest.empty()) set_value(letter, rest);
+        else if (++at < count) set_value(letter, arguments[at]);
+        else throw usage_error{std::string(shown) + (letter == 'd' ? " needs a directory" : " needs a pattern")};
+        return at;
+    }
+
+    int long_word(std::string_view word, int at, int count, const char* const* arguments) {
+        std::string_view name = word.substr(2), given = name.substr(0, name.find('='));
+        for (const long_option& option : long_options) {
+            if (option.name != given) continue;
+            bool has_value = given.size() < name.size();
+            if (takes_value(option.letter))
+                return has_value ? (set_value(option.letter, name.substr(given.size() + 1)), at)
+                                 : value(option.letter, "", at, count, arguments, word);
+            if (has_value) throw usage_error{"--" + std::string(given) + " takes no value"};
+            set(option.letter);
+            return at;
+        }
+        throw usage_error{"unknown option " + std::string(word)};
+    }
+
+    // Letters of options joined in one word; -d and -m take the rest of the
+    // word, or else the next word.
+    int short_word(std::string_view word, int at, int count, const char* const* arguments) {
+        static constexpr std::string_view letters = "tlcfnLrvqkhdm";
+        for (size_t i = 1; i < word.size(); ++i) {
+            char letter = word[i];
+            if (letters.find(letter) == std::string_view::npos)
+                throw usage_error{std::string("unknown option -") + letter};
+            if (takes_value(letter))
+                return value(letter, word.substr(i + 1), at, count, arguments, std::string("-") + letter);
+            set(letter);
         }
         return at;
     }
@@ -77,10 +149,12 @@ run_settings read_command_line(int count, const char* const* arguments, const ru
         std::string_view word = arguments[at];
         if (options_ended || word.size() < 2 || word[0] != '-') reader.settings.files.emplace_back(word);
         else if (word == "--") options_ended = true;
-        else if (word.starts_with("--")) reader.long_option(word);
-        else at = reader.short_options(word, at, count, arguments);
+        else if (word.starts_with("--")) at = reader.long_word(word, at, count, arguments);
+        else at = reader.short_word(word, at, count, arguments);
     }
     const run_settings& settings = reader.settings;
-    if (!settings.help && !settings.version && settings.files.empty()) throw usage_error{"no FILE given"};
+    if (settings.help || settings.version) return settings;
+    if (settings.files.empty()) throw usage_error{"no FILE given"};
+    if (settings.replace && settings.no_clobber) throw usage_error{"only one of -f and -n may be given"};
     return settings;
 }

@@ -1,8 +1,11 @@
 // The command line of sqextract:
-//   sqextract [-t | -l | -c] [-d DIR] [-f] [-L] [-v] [--text] [--keep-broken] [--] FILE...
+//   sqextract [-t | -l | -c] [-d DIR] [-f | -n] [-L] [-r] [-v] [-q] [-m PATTERN]...
+//             [--into-folders] [--text] [--keep-broken] [--] FILE...
 //   sqextract --help | --version
-// Options may stand before or between the files, and short options may be
-// joined (-fv, -dDIR); "--" ends them, and "-" is standard input.
+// Every short option has a long one (-t --test, -d DIR --directory=DIR, ...);
+// a long option's value follows its "=" or comes as the next word. Options
+// may stand before or between the files, and short options may be joined
+// (-fv, -dDIR); "--" ends them, and "-" is standard input.
 #pragma once
 #include <string>
 

@@ -1,8 +1,10 @@
 // The host of sqextract: every call that the program makes to the operating
 // system is in one file behind these few operations, and each host gives
 // that file anew (extract/posix/host_files.cpp,
-// extract/windows/host_files.cpp). Inputs are paths or standard input;
-// outputs are made in the one output directory of the run, as a temporary
+// extract/windows/host_files.cpp). Inputs are paths or standard input, read
+// from their start or, for a file of the file system, at any place; a
+// stream may be held in a temporary file of the system's. Outputs are made
+// in the output directory of the run and folders under it, as a temporary
 // file that is kept under its name or discarded; the temporary file is
 // removed when a signal (a console's control event) ends the run. Paths and
 // names are text of the program: the bytes of the command line on POSIX,
@@ -45,6 +47,7 @@ struct host_file {
     host_failure failure;
     bool directory = false; // an input that is a directory, which Windows opens but whose reads fail
 };
+host_file host_standard_input();
 host_file host_standard_output();
 host_file host_standard_error();
 
@@ -59,8 +62,23 @@ void host_close_input(host_file& input);
 size_t host_write(host_file& output, const void* bytes, size_t count);
 // Writes text of the program (messages, the table of -l, the help): as
 // host_write, except that a console of Windows is given it as characters,
-// so that the names in it show as they are.
-void host_write_text(host_file& output, const std::string& text);
+// so that the names in it show as they are. False when not all of it went.
+bool host_write_text(host_file& output, const std::string& text);
+
+// What an open input is: a file of the file system, whose size is known and
+// whose bytes can be read at any place; a directory; or a stream (a pipe, a
+// terminal, a device), read once from its start to its end.
+enum class host_input_kind { file, directory, stream };
+host_input_kind host_kind_of(host_file& input, uint64_t& size);
+// Whether the file is a terminal (a console of Windows).
+bool host_is_terminal(const host_file& file);
+// Reads at most `room` bytes from the place `offset` of a file: as host_read.
+long host_read_at(host_file& input, uint64_t offset, uint8_t* into, size_t room);
+// A new file of the system's temporary folder (TMPDIR on POSIX), read and
+// written, that nothing else can open and that goes when it is closed
+// (host_close_input): where an input read once is held to be read at any
+// place.
+bool host_create_spool(host_file& spool);
 
 // Which file a path names (for "-", standard input), following links.
 struct host_file_id {
@@ -68,6 +86,18 @@ struct host_file_id {
     bool operator==(const host_file_id&) const = default;
 };
 bool host_identify_input(const std::string& path, host_file_id& id);
+// The same without following a link: the link itself.
+bool host_identify_link(const std::string& path, host_file_id& id);
+// Which file an open file is.
+bool host_identify_file(const host_file& file, host_file_id& id);
+
+// The entries of a folder, to be walked: "." and ".." left out, in no order.
+enum class host_entry_kind { file, folder, link, other };
+struct host_entry {
+    std::string name;
+    host_entry_kind kind;
+};
+bool host_list_folder(const std::string& path, std::vector<host_entry>& entries, host_failure& failure);
 
 // The output directory of the run, held open while the run writes into it:
 // it must exist. Names below are names in it, without a "/"; a symbolic link
@@ -79,6 +109,12 @@ struct host_directory {
 };
 bool host_open_directory(const std::string& path, host_directory& directory);
 void host_close_directory(host_directory& directory);
+// Makes the directory of the path and its parents where they are missing.
+bool host_make_directories(const std::string& path, host_failure& failure);
+// Opens the folder `name` of an open directory as a directory of its own,
+// making it first when it is missing; a link of that name is not followed,
+// so no folder of the run leads outside the output directory.
+bool host_open_folder(const host_directory& parent, const std::string& name, host_directory& folder);
 // Anything of that name: a file, a directory, a link, even a broken one.
 bool host_name_taken(const host_directory& directory, const std::string& name);
 // The file of that name itself, when it is one.

@@ -1,9 +1,12 @@
 // The restored bytes of the file being restored, gathered in one buffer into
 // which the decoder puts them. As they leave it they are cleaned up as text
-// when asked (the data end at the first byte 0x1A, and CR LF becomes LF),
+// when asked and when they look like text (libsqdecode's rule, judged on the
+// first bytes: the data end at the first byte 0x1A, and CR LF becomes LF),
 // and written to the output, or only counted when there is none (testing
 // and listing). Their checksum is the decoder's.
 #pragma once
+#include <sqdecode.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,6 +17,7 @@
 class restored_output {
 public:
     static constexpr size_t capacity = 128 * 1024;
+    static_assert(capacity >= SQ_TEXT_SAMPLE, "the first flush holds the bytes that the text rule judges");
 
     restored_output();
 
@@ -33,21 +37,24 @@ public:
     void finish();
 
     uint64_t length() const { return length_; } // of the bytes that went out, after text clean-up
+    // --text was asked for and the bytes did not look like text: they went
+    // out as they were restored.
+    bool passed_as_binary() const { return text_ && judged_ && !cleaning_; }
 
 private:
     // The buffer's first byte is kept free for a carriage return held back.
     static constexpr size_t first = 1;
 
-    size_t clean_text(size_t from);
     void write(size_t from, size_t to);
 
     std::unique_ptr<uint8_t[]> buffer_;
     size_t used_ = first;
     host_file* to_ = nullptr;
     std::string shown_;
-    bool text_ = false;
-    bool text_ended_ = false;
-    bool return_held_ = false;
+    bool text_ = false;     // --text
+    bool judged_ = false;   // the first bytes have been judged
+    bool cleaning_ = false; // and they look like text
+    sq_text_cleaner cleaner_;
     bool write_failed_ = false;
     uint64_t length_ = 0;
 };

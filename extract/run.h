@@ -1,5 +1,6 @@
-// A whole run of sqextract: the command line, every FILE in turn, and the
-// exit status: 0 when every FILE was restored (tested, listed), 1 after any
+// A whole run of sqextract: the command line, every FILE in turn (the
+// files of a folder under -r, the members of a library), and the exit
+// status: 0 when every FILE was restored (tested, listed), 1 after any
 // error (a usage error too), 2 when the only problems were warnings.
 #pragma once
 

@@ -29,13 +29,18 @@ struct run_settings {
     run_mode mode = run_mode::extract;
     std::string directory = "."; // -d
     bool directory_given = false;
-    bool replace = false;     // -f
-    bool lower_case = false;  // -L
-    bool verbose = false;     // -v
-    bool text = false;        // --text
-    bool keep_broken = false; // --keep-broken
+    bool replace = false;      // -f
+    bool no_clobber = false;   // -n
+    bool lower_case = false;   // -L
+    bool verbose = false;      // -v
+    bool quiet = false;        // -q
+    bool recursive = false;    // -r
+    bool into_folders = false; // --into-folders
+    bool text = false;         // --text
+    bool keep_broken = false;  // --keep-broken
     bool help = false;
     bool version = false;
+    std::vector<std::string> member_patterns; // -m
     std::vector<std::string> files;
     run_tuning tuning;
 };

@@ -7,7 +7,10 @@
 // bytes a read) and whether the table decoder starts at the first byte, so
 // that short inputs reach the refills and the table decoder too; the low byte
 // chooses -f, --keep-broken and the named temporary file of file systems
-// without unnamed ones.
+// without unnamed ones. An input that sqextract reads as a CP/M library is
+// left out: sqrestore knows no libraries.
+#include <sqdecode.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +42,7 @@ run_tuning HOW_IT_ARRIVES(uint8_t choice) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (sq_lbr_recognise(data, size, size, nullptr) != SQ_LBR_NOT_LIBRARY) return 0; // a library, not a squeezed file
     static SCRATCH_DIRECTORY directory;
     static const bool made = std::filesystem::create_directory(directory.FULL_NAME("out"));
     (void)made;

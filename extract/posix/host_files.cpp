@@ -16,7 +16,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +175,18 @@ bool name_unnamed(const host_directory& directory, host_temporary& temporary) {
     return failed(temporary.file.failure);
 }
 
+host_entry_kind entry_kind(int folder, const struct dirent* found) {
+    unsigned char type = found->d_type;
+    if (type == DT_UNKNOWN) {
+        struct stat facts;
+        if (fstatat(folder, found->d_name, &facts, AT_SYMLINK_NOFOLLOW) != 0) return host_entry_kind::other;
+        type = S_ISDIR(facts.st_mode) ? DT_DIR : S_ISREG(facts.st_mode) ? DT_REG : S_ISLNK(facts.st_mode) ? DT_LNK : 0;
+    }
+    if (type == DT_DIR) return host_entry_kind::folder;
+    if (type == DT_REG) return host_entry_kind::file;
+    return type == DT_LNK ? host_entry_kind::link : host_entry_kind::other;
+}
+
 } // namespace
 
 host_arguments host_read_arguments(int argc, char** argv) { return {{}, {argv + 1, argv + argc}}; }
@@ -184,6 +198,8 @@ std::string host_joined_path(const std::string& directory, const std::string& na
 int host_name_rules() { return SQ_NAMES_POSIX; }
 
 std::string host_problem(host_failure failure) { return std::strerror(int(failure.code)); }
+
+host_file host_standard_input() { return host_file{STDIN_FILENO, {}}; }
 
 host_file host_standard_output() { return host_file{STDOUT_FILENO, {}}; }
 
@@ -206,7 +222,42 @@ long host_read(host_file& input, uint8_t* into, size_t room) {
     return long(n);
 }
 
-void host_write_text(host_file& output, const std::string& text) { host_write(output, text.data(), text.size()); }
+bool host_write_text(host_file& output, const std::string& text) {
+    return host_write(output, text.data(), text.size()) == text.size();
+}
+
+host_input_kind host_kind_of(host_file& input, uint64_t& size) {
+    struct stat facts;
+    if (fstat(descriptor_of(input.handle), &facts) != 0) return host_input_kind::stream;
+    size = uint64_t(facts.st_size);
+    if (S_ISDIR(facts.st_mode)) return host_input_kind::directory;
+    return S_ISREG(facts.st_mode) ? host_input_kind::file : host_input_kind::stream;
+}
+
+bool host_is_terminal(const host_file& file) { return isatty(descriptor_of(file.handle)) == 1; }
+
+long host_read_at(host_file& input, uint64_t offset, uint8_t* into, size_t room) {
+    ssize_t n;
+    while ((n = pread(descriptor_of(input.handle), into, room, off_t(offset))) < 0 && errno == EINTR) {
+    }
+    if (n < 0) failed(input.failure);
+    return long(n);
+}
+
+// Without a name where the file system allows; else a name of its own,
+// removed at once.
+bool host_create_spool(host_file& spool) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = folder && *folder ? folder : "/tmp";
+    int descriptor = open(path.c_str(), O_RDWR | O_TMPFILE | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        std::string pattern = host_joined_path(path, ".sqextract-XXXXXX");
+        descriptor = mkostemp(pattern.data(), O_CLOEXEC);
+        if (descriptor >= 0) unlink(pattern.c_str());
+    }
+    spool.handle = above_standard_descriptors(descriptor);
+    return spool.handle >= 0 || failed(spool.failure);
+}
 
 void host_close_input(host_file& input) {
     if (input.handle > STDERR_FILENO) close(descriptor_of(input.handle));
@@ -233,6 +284,29 @@ bool host_identify_input(const std::string& path, host_file_id& id) {
     return identify(path == "-" ? fstat(STDIN_FILENO, &facts) : stat(path.c_str(), &facts), facts, id);
 }
 
+bool host_identify_link(const std::string& path, host_file_id& id) {
+    struct stat facts;
+    return path != "-" && identify(lstat(path.c_str(), &facts), facts, id);
+}
+
+bool host_identify_file(const host_file& file, host_file_id& id) {
+    struct stat facts;
+    return identify(fstat(descriptor_of(file.handle), &facts), facts, id);
+}
+
+bool host_list_folder(const std::string& path, std::vector<host_entry>& entries, host_failure& failure) {
+    DIR* folder = opendir(path.c_str());
+    if (!folder) return failed(failure);
+    errno = 0;
+    while (const struct dirent* found = readdir(folder)) {
+        std::string name = found->d_name;
+        if (name != "." && name != "..") entries.push_back({name, entry_kind(dirfd(folder), found)});
+    }
+    bool listed = errno == 0 || failed(failure);
+    closedir(folder);
+    return listed;
+}
+
 bool host_open_directory(const std::string& path, host_directory& directory) {
     directory.path = path;
     directory.handle = above_standard_descriptors(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -242,6 +316,23 @@ bool host_open_directory(const std::string& path, host_directory& directory) {
 void host_close_directory(host_directory& directory) {
     if (directory.handle >= 0) close(descriptor_of(directory.handle));
     directory.handle = -1;
+}
+
+bool host_make_directories(const std::string& path, host_failure& failure) {
+    for (size_t end = path.find('/', 1); ; end = path.find('/', end + 1)) {
+        std::string part = path.substr(0, end);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return failed(failure);
+        if (end == std::string::npos) return true;
+    }
+}
+
+bool host_open_folder(const host_directory& parent, const std::string& name, host_directory& folder) {
+    int in = descriptor_of(parent.handle);
+    folder.path = host_joined_path(parent.path, name);
+    if (mkdirat(in, name.c_str(), 0777) != 0 && errno != EEXIST) return failed(folder.failure);
+    int descriptor = openat(in, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    folder.handle = above_standard_descriptors(descriptor);
+    return folder.handle >= 0 || failed(folder.failure);
 }
 
 bool host_name_taken(const host_directory& directory, const std::string& name) {

@@ -125,14 +125,6 @@ bool rename_file(host_file& file, const std::wstring& path, bool replace) {
            failed(file.failure);
 }
 
-// Six letters that differ from run to run and from file to file.
-void new_temporary_name(host_temporary& temporary) {
-    temporary.name_state = temporary.name_state * 6364136223846793005u + 1442695040888963407u;
-    temporary.name = temporary_prefix;
-    uint64_t letters = temporary.name_state >> 16;
-    for (int i = 0; i < 6; ++i, letters /= 26) temporary.name += char('a' + letters % 26);
-}
-
 // The control event waits until no temporary file is being made or kept;
 // one that exists then is removed by the system as the process ends.
 BOOL WINAPI end_by_control_event(DWORD) {
@@ -164,37 +156,105 @@ void expand(const std::wstring& pattern, std::vector<std::string>& into) {
     into.insert(into.end(), names.begin(), names.end());
 }
 
+// The C library's words for a system error: the error numbers that the C
+// library of Windows gives each system error (its _dosmaperr), told as
+// POSIX's C library tells them; a few errors are told more exactly than
+// that table has it (a name too long, a failing disk, a directory).
 const char* message_of(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
-    case ERROR_INVALID_NAME:
+    case ERROR_NO_MORE_FILES:
     case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME: return "No such file or directory";
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT: return "Permission denied";
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_NAME: return "No such file or directory";
+    case ERROR_TOO_MANY_OPEN_FILES: return "Too many open files";
+    case ERROR_INVALID_HANDLE:
+    case ERROR_INVALID_TARGET_HANDLE:
+    case ERROR_DIRECT_ACCESS_HANDLE: return "Bad file descriptor";
+    case ERROR_ARENA_TRASHED:
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_INVALID_BLOCK:
+    case ERROR_NOT_ENOUGH_QUOTA:
+    case ERROR_OUTOFMEMORY: return "Cannot allocate memory";
+    case ERROR_BAD_ENVIRONMENT: return "Argument list too long";
+    case ERROR_BAD_FORMAT: return "Exec format error";
+    case ERROR_NOT_SAME_DEVICE: return "Invalid cross-device link";
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return "File exists";
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return "No space left on device";
-    case ERROR_DIRECTORY: return "Not a directory";
-    case is_a_directory: return "Is a directory";
-    case ERROR_DIR_NOT_EMPTY: return "Directory not empty";
-    case ERROR_FILENAME_EXCED_RANGE: return "File name too long";
-    case ERROR_NOT_SAME_DEVICE: return "Invalid cross-device link";
+    case ERROR_NO_PROC_SLOTS:
+    case ERROR_MAX_THRDS_REACHED:
+    case ERROR_NESTING_NOT_ALLOWED: return "Resource temporarily unavailable";
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA: return "Broken pipe";
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return "Cannot allocate memory";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return "No space left on device";
+    case ERROR_WAIT_NO_CHILDREN:
+    case ERROR_CHILD_NOT_COMPLETE: return "No child processes";
+    case ERROR_DIR_NOT_EMPTY: return "Directory not empty";
+    case ERROR_DIRECTORY: return "Not a directory";
+    case is_a_directory: return "Is a directory";
+    case ERROR_FILENAME_EXCED_RANGE: return "File name too long";
     case ERROR_CRC:
+    case ERROR_SEEK:
+    case ERROR_SECTOR_NOT_FOUND:
     case ERROR_READ_FAULT:
     case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
     case ERROR_IO_DEVICE: return "Input/output error";
+    case ERROR_ACCESS_DENIED:
+    case ERROR_CURRENT_DIRECTORY:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_CANNOT_MAKE:
+    case ERROR_FAIL_I24:
+    case ERROR_DRIVE_LOCKED:
+    case ERROR_SEEK_ON_DEVICE:
+    case ERROR_NOT_LOCKED:
+    case ERROR_LOCK_FAILED: return "Permission denied";
     }
-    return nullptr;
+    if (error >= ERROR_WRITE_PROTECT && error <= ERROR_SHARING_BUFFER_EXCEEDED) return "Permission denied";
+    if (error >= ERROR_INVALID_STARTING_CODESEG && error <= ERROR_INFLOOP_IN_RELOC_CHAIN) return "Exec format error";
+    return "Invalid argument";
+}
+
+// A name of its own for a temporary file: six letters that differ from run
+// to run and from file to file.
+std::string temporary_name(uint64_t& state) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    std::string name = temporary_prefix;
+    uint64_t letters = state >> 16;
+    for (int i = 0; i < 6; ++i, letters /= 26) name += char('a' + letters % 26);
+    return name;
+}
+
+uint64_t first_name_state() { return uint64_t(GetCurrentProcessId()) << 32 ^ GetTickCount64(); }
+
+// Holds a directory open without sharing its removal, so that its path
+// keeps naming it. A link (a reparse point) is not a directory of the run's,
+// as a link opened without being followed is none on POSIX.
+bool hold_directory(const std::wstring& path, host_directory& directory) {
+    HANDLE held = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return failed(directory.failure);
+    directory.handle = handle_value(held);
+    BY_HANDLE_FILE_INFORMATION facts;
+    DWORD problem = ERROR_SUCCESS;
+    if (!GetFileInformationByHandle(held, &facts)) problem = GetLastError();
+    else if ((facts.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) !=
+             FILE_ATTRIBUTE_DIRECTORY)
+        problem = ERROR_DIRECTORY;
+    if (problem == ERROR_SUCCESS) return true;
+    host_close_directory(directory);
+    return failed(directory.failure, problem);
+}
+
+host_entry_kind entry_kind(const WIN32_FIND_DATAW& found) {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return host_entry_kind::link;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return host_entry_kind::folder;
+    return found.dwFileAttributes & FILE_ATTRIBUTE_DEVICE ? host_entry_kind::other : host_entry_kind::file;
 }
 
 } // namespace
@@ -219,19 +279,9 @@ std::string host_joined_path(const std::string& directory, const std::string& na
 
 int host_name_rules() { return SQ_NAMES_WINDOWS; }
 
-std::string host_problem(host_failure failure) {
-    if (const char* message = message_of(failure.code)) return message;
-    WCHAR* text = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, failure.code, 0, reinterpret_cast<WCHAR*>(&text), 0, nullptr);
-    std::string problem = length ? narrow_of(text, int(length)) : "error " + std::to_string(failure.code);
-    LocalFree(text);
-    while (!problem.empty() && (problem.back() == '.' || problem.back() == '\r' || problem.back() == '\n' ||
-                                problem.back() == ' '))
-        problem.pop_back();
-    return problem;
-}
+std::string host_problem(host_failure failure) { return message_of(failure.code); }
+
+host_file host_standard_input() { return host_file{handle_value(GetStdHandle(STD_INPUT_HANDLE)), {}}; }
 
 host_file host_standard_output() { return host_file{handle_value(GetStdHandle(STD_OUTPUT_HANDLE)), {}}; }
 
@@ -285,14 +335,56 @@ size_t host_write(host_file& output, const void* bytes, size_t count) {
     return written;
 }
 
-void host_write_text(host_file& output, const std::string& text) {
-    DWORD mode, put;
-    if (!GetConsoleMode(handle_of(output.handle), &mode)) {
-        host_write(output, text.data(), text.size());
-        return;
-    }
+bool host_write_text(host_file& output, const std::string& text) {
+    DWORD mode, put = 0;
+    if (!GetConsoleMode(handle_of(output.handle), &mode))
+        return host_write(output, text.data(), text.size()) == text.size();
     std::wstring wide = wide_of(text);
-    WriteConsoleW(handle_of(output.handle), wide.data(), DWORD(wide.size()), &put, nullptr);
+    return WriteConsoleW(handle_of(output.handle), wide.data(), DWORD(wide.size()), &put, nullptr) ||
+           failed(output.failure);
+}
+
+host_input_kind host_kind_of(host_file& input, uint64_t& size) {
+    HANDLE file = handle_of(input.handle);
+    BY_HANDLE_FILE_INFORMATION facts;
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &facts))
+        return host_input_kind::stream;
+    size = uint64_t(facts.nFileSizeHigh) << 32 | facts.nFileSizeLow;
+    return facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? host_input_kind::directory : host_input_kind::file;
+}
+
+bool host_is_terminal(const host_file& file) {
+    DWORD mode;
+    return GetConsoleMode(handle_of(file.handle), &mode);
+}
+
+long host_read_at(host_file& input, uint64_t offset, uint8_t* into, size_t room) {
+    OVERLAPPED at = {};
+    at.Offset = DWORD(offset);
+    at.OffsetHigh = DWORD(offset >> 32);
+    DWORD got = 0, part = room < (1u << 30) ? DWORD(room) : 1u << 30;
+    if (ReadFile(handle_of(input.handle), into, part, &got, &at)) return long(got);
+    if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+    failed(input.failure);
+    return -1;
+}
+
+bool host_create_spool(host_file& spool) {
+    std::wstring folder(MAX_PATH + 1, L'\0');
+    DWORD length = GetTempPathW(DWORD(folder.size()), folder.data());
+    if (length == 0 || length > folder.size()) return failed(spool.failure);
+    folder.resize(length);
+    uint64_t state = first_name_state();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring path = folder + wide_of(temporary_name(state));
+        HANDLE created = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (created == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
+        if (created == INVALID_HANDLE_VALUE) return failed(spool.failure);
+        spool.handle = handle_value(created);
+        return true;
+    }
+    return failed(spool.failure);
 }
 
 bool host_identify_input(const std::string& path, host_file_id& id) {
@@ -300,6 +392,27 @@ bool host_identify_input(const std::string& path, host_file_id& id) {
     return identify_path(wide_of(path), false, id);
 }
 
+bool host_identify_link(const std::string& path, host_file_id& id) {
+    return path != "-" && identify_path(wide_of(path), true, id);
+}
+
+bool host_identify_file(const host_file& file, host_file_id& id) { return identify(handle_of(file.handle), id); }
+
+bool host_list_folder(const std::string& path, std::vector<host_entry>& entries, host_failure& failure) {
+    WIN32_FIND_DATAW found;
+    std::wstring pattern = wide_of(host_joined_path(path, "*"));
+    HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return failed(failure);
+    do {
+        std::string name = narrow_of(found.cFileName);
+        if (name != "." && name != "..") entries.push_back({name, entry_kind(found)});
+    } while (FindNextFileW(search, &found));
+    DWORD error = GetLastError();
+    FindClose(search);
+    return error == ERROR_NO_MORE_FILES || failed(failure, error);
+}
+
+// The directory is the path itself, a link too.
 bool host_open_directory(const std::string& path, host_directory& directory) {
     directory.path = path;
     HANDLE held = CreateFileW(wide_of(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -309,6 +422,25 @@ bool host_open_directory(const std::string& path, host_directory& directory) {
     if (is_directory(held)) return true;
     host_close_directory(directory);
     return failed(directory.failure, ERROR_DIRECTORY);
+}
+
+// Each folder on the way is made where it can be; the last says whether the
+// path is a directory now.
+bool host_make_directories(const std::string& path, host_failure& failure) {
+    for (size_t end = 0; (end = path.find_first_of("/\\", end + 1)) != std::string::npos;) {
+        std::string part = path.substr(0, end);
+        if (part.back() != ':' && !path_separator(part.back())) CreateDirectoryW(wide_of(part).c_str(), nullptr);
+    }
+    return CreateDirectoryW(wide_of(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS ||
+           failed(failure);
+}
+
+bool host_open_folder(const host_directory& parent, const std::string& name, host_directory& folder) {
+    folder.path = host_joined_path(parent.path, name);
+    std::wstring path = wide_of(folder.path);
+    if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return failed(folder.failure);
+    return hold_directory(path, folder);
 }
 
 void host_close_directory(host_directory& directory) {
@@ -336,13 +468,13 @@ host_signal_guard::host_signal_guard() { SetConsoleCtrlHandler(end_by_control_ev
 
 host_signal_guard::~host_signal_guard() { SetConsoleCtrlHandler(end_by_control_event, FALSE); }
 
-host_temporary::host_temporary() : name_state(uint64_t(GetCurrentProcessId()) << 32 ^ GetTickCount64()) {}
+host_temporary::host_temporary() : name_state(first_name_state()) {}
 
 bool host_create_temporary(const host_directory& directory, host_temporary& temporary, bool) {
     temporary_held held;
     host_failure& failure = temporary.file.failure;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        new_temporary_name(temporary);
+        temporary.name = temporary_name(temporary.name_state);
         std::wstring path = in_directory(directory, temporary.name);
         HANDLE created = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,

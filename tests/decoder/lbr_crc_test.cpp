@@ -1,5 +1,6 @@
-// CRC-16/XMODEM through the face: its check value, pieces of any cut, the
-// builder's bitwise CRC, and the directory's CRC taken without its own word.
+// CRC-16/XMODEM through the face: its check value, pieces of any cut, long
+// runs, the builder's bitwise CRC, and the directory's CRC taken without its
+// own word.
 #include <gtest/gtest.h>
 #include <sqdecode.h>
 
@@ -33,6 +34,23 @@ TEST(Crc16, PiecesOfEveryCutAgreeWithTheBitwiseCrc) {
         for (size_t cut = 0; cut <= size; ++cut)
             ASSERT_EQ(sq_crc16(sq_crc16(0, bytes.data(), cut), bytes.data() + cut, size - cut), whole) << cut;
     }
+}
+
+// Long runs, which the library folds 64 bytes at a time where the processor
+// multiplies without carries: every length around the fold's steps from a
+// CRC so far of every kind, and cuts all along a run of 100 KB.
+TEST(Crc16, LongRunsAgreeWithTheBitwiseCrc) {
+    const BYTES bytes = RANDOM_BYTES(100000, 77);
+    for (size_t length = 100; length <= 400; ++length) {
+        unsigned expected = LBR_CRC(bytes.data(), length);
+        for (size_t cut : {size_t(0), size_t(1), size_t(2), size_t(17)})
+            ASSERT_EQ(sq_crc16(sq_crc16(0, bytes.data(), cut), bytes.data() + cut, length - cut), expected)
+                << length << " cut at " << cut;
+    }
+    unsigned whole = LBR_CRC(bytes.data(), bytes.size());
+    EXPECT_EQ(sq_crc16(0, bytes.data(), bytes.size()), whole);
+    for (size_t cut = 0; cut <= bytes.size(); cut += 997)
+        ASSERT_EQ(sq_crc16(sq_crc16(0, bytes.data(), cut), bytes.data() + cut, bytes.size() - cut), whole) << cut;
 }
 
 // The directory's CRC over pieces cut anywhere, also inside its own word,

@@ -1,8 +1,9 @@
 // What a run leaves in the output directory: an existing name is never
-// replaced without -f, nor an input of the run even with it, and no link is
-// followed; a file that fails leaves nothing (with --keep-broken, what was
-// restored of it), also when the disk takes no more (a file-size limit, a
-// full disk); inputs and directories that cannot be used.
+// replaced without -f (a warning), nor a file that the run wrote or one of
+// its inputs even with it, and no link is followed; a file that fails leaves
+// nothing (with --keep-broken, what was restored of it), also when the disk
+// takes no more (a file-size limit, a full disk); inputs and directories
+// that cannot be used.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -63,7 +64,7 @@ TEST(Files, AnExistingNameIsNotReplacedWithoutF) {
             if (replace) arguments.insert(arguments.begin(), "-f");
             RUN_RESULT result = RUN_SQEXTRACT(directory, arguments);
             bool replaced = replace && c.replaced;
-            EXPECT_EXTRACT(result, "", replace ? c.replaced_err : EXISTS, replaced ? 0 : 1);
+            EXPECT_EXTRACT(result, "", replace ? c.replaced_err : EXISTS, replaced ? 0 : replace ? 1 : 2);
             EXPECT_EQ(directory.OUT_NAMES(), std::vector<std::string>{"X.TXT"});
             if (replaced) {
                 EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(directory.FULL_NAME("out/X.TXT"))));
@@ -76,24 +77,34 @@ TEST(Files, AnExistingNameIsNotReplacedWithoutF) {
         }
 }
 
-TEST(Files, TwoInputsOfOneNameReplaceOnlyWithF) {
+// A later file of the run that gives a name that the run wrote is skipped,
+// with -f too, and the message names the input that the name came from;
+// -n skips only names that were there before the run, silently.
+TEST(Files, AFileWrittenByTheRunIsNeverReplacedByALaterOne) {
     const BYTES other = AS_BYTES("the second");
-    for (bool replace : {false, true}) {
-        SCOPED_TRACE(replace ? "with -f" : "without -f");
+    const std::string written =
+        PROBLEM_LINE("B.SQ", OUT_X + " was restored from A.SQ in this run, not replaced");
+    for (const char* option : {"", "-f", "-n"}) {
+        SCOPED_TRACE(option);
         OUTPUT_DIRECTORY directory;
         directory.PUT("B.SQ", SQUEEZE(other, "X.TXT"));
-        std::vector<std::string> arguments = {"-d", "out", "A.SQ", "B.SQ"};
-        if (replace) arguments.push_back("-f");
-        EXPECT_EXTRACT(RUN_SQEXTRACT(directory, arguments), "",
-                       replace ? "" : PROBLEM_LINE("B.SQ", OUT_X + " exists, not replaced (-f replaces it)"),
-                       replace ? 0 : 1);
-        EXPECT_EQ(directory.OUT_NAMES(), std::vector<std::string>{"X.TXT"});
-        EXPECT_EQ(directory.GET("out/X.TXT"), replace ? other : TEXT);
+        directory.PUT("out/OLD", OLD);
+        directory.PUT("C.SQ", SQUEEZE(other, "OLD"));
+        std::vector<std::string> arguments = {"-d", "out", "A.SQ", "B.SQ", "C.SQ"};
+        if (*option) arguments.push_back(option);
+        std::string old =
+            *option ? "" : PROBLEM_LINE("C.SQ", IN_DIRECTORY("out", "OLD") + " exists, not replaced (-f replaces it)");
+        EXPECT_EXTRACT(RUN_SQEXTRACT(directory, arguments), "", written + old, 2);
+        EXPECT_EQ(directory.OUT_NAMES(), (std::vector<std::string>{"OLD", "X.TXT"}));
+        EXPECT_EQ(directory.GET("out/X.TXT"), TEXT);
+        EXPECT_EQ(directory.GET("out/OLD"), std::string(option) == "-f" ? other : OLD);
     }
 }
 
 // A.SQ's stored name is the name of B.SQ, an input still to come, and C.SQ's
-// is its own: -f replaces neither.
+// is its own: -f replaces neither, a warning each. L.SQ is a link named as
+// an input, and A2.SQ's stored name is L.SQ: the link is not replaced, and
+// L.SQ is still restored after it.
 TEST(Files, NoInputOfTheRunIsReplaced) {
     SCRATCH_DIRECTORY directory;
     const BYTES b_text = AS_BYTES("B's own text");
@@ -104,11 +115,20 @@ TEST(Files, NoInputOfTheRunIsReplaced) {
     EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-f", "A.SQ", "B.SQ", "C.SQ"}), "",
                    PROBLEM_LINE("A.SQ", "B.SQ is an input of this run, not replaced") +
                        PROBLEM_LINE("C.SQ", "C.SQ is an input of this run, not replaced"),
-                   1);
+                   2);
     EXPECT_EQ(directory.NAMES(), (std::vector<std::string>{"A.SQ", "B.SQ", "B.TXT", "C.SQ"}));
     EXPECT_EQ((std::vector<BYTES>{directory.GET("A.SQ"), directory.GET("B.SQ"), directory.GET("C.SQ")}),
               (std::vector<BYTES>{a, b, c}));
     EXPECT_EQ(directory.GET("B.TXT"), b_text);
+    if (!RUNS_HERE(FOR_HOSTS::POSIX, "a link named as an input", "symbolic links")) return;
+    fs::create_directory(directory.FULL_NAME("real"));
+    directory.PUT("real/L.SQ", SQUEEZE(AS_BYTES("through the link"), "L.TXT"));
+    fs::create_symlink("real/L.SQ", directory.FULL_NAME("L.SQ"));
+    directory.PUT("A2.SQ", SQUEEZE(TEXT, "L.SQ"));
+    EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-f", "A2.SQ", "L.SQ"}), "",
+                   PROBLEM_LINE("A2.SQ", "L.SQ is an input of this run, not replaced"), 2);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(directory.FULL_NAME("L.SQ"))));
+    EXPECT_EQ(directory.GET("L.TXT"), AS_BYTES("through the link"));
 }
 
 struct FAILING_FILE {
@@ -137,8 +157,8 @@ TEST(Files, AFailingFileLeavesNothingOrWhatWasRestored) {
          "end code where a run count belongs", false, AS_BYTES("QQ")},
         {"a node count of 257", SQUEEZED_FILE("X.TXT", 257, {}), "invalid decode tree size", false, {}, false},
         {"a child of 256", SQUEEZED_FILE("X.TXT", {{256, LEAF(256)}}, {0}), "invalid decode tree", false, {}, false},
-        {"another magic", {0x76, 0xFE, 0, 0}, "not a squeezed file, skipped", true, {}, false},
-        {"one byte", {0x76}, "not a squeezed file, skipped", true, {}, false},
+        {"another magic", {0x76, 0xFE, 0, 0}, "not a squeezed file or library, skipped", true, {}, false},
+        {"one byte", {0x76}, "not a squeezed file or library, skipped", true, {}, false},
     };
     for (const FAILING_FILE& c : cases)
         for (bool keep : {false, true}) {
@@ -230,7 +250,7 @@ TEST(Files, InputsAndDirectoriesThatCannotBeUsed) {
     ASSERT_EQ(chmod(directory.FULL_NAME("LOCKED.SQ").c_str(), 0), 0);
     ASSERT_EQ(chmod(directory.FULL_NAME("ro").c_str(), 0555), 0);
     const std::string others = PROBLEM_LINE("NONE.SQ", "cannot open: No such file or directory") +
-                               PROBLEM_LINE("dir.sq", "cannot read: Is a directory");
+                               PROBLEM_LINE("dir.sq", "is a directory, skipped");
     if (RUNS_HERE(FOR_HOSTS::POSIX, "a directory and an input that may not be used", "permission bits")) {
         RUN_OPTIONS unprivileged;
         unprivileged.unprivileged = true;
@@ -243,10 +263,13 @@ TEST(Files, InputsAndDirectoriesThatCannotBeUsed) {
         EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-d", "ro", "NONE.SQ", "dir.sq"}), "", others, 1);
     }
     EXPECT_EQ(fs::directory_iterator(directory.FULL_NAME("ro")), fs::directory_iterator());
-    EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-d", "none", "A.SQ"}), "",
-                   "sqextract: none: cannot open the directory: No such file or directory\n", 1);
     EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-d", "A.SQ", "A.SQ"}), "",
                    "sqextract: A.SQ: cannot open the directory: Not a directory\n", 1);
+    const std::string under_a_file = TESTED_ON_WINDOWS ? "A.SQ\\sub" : "A.SQ/sub";
+    EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-d", under_a_file, "A.SQ"}), "",
+                   "sqextract: " + under_a_file + ": cannot make the directory: " +
+                       (TESTED_ON_WINDOWS ? "No such file or directory" : "Not a directory") + "\n",
+                   1);
     EXPECT_EQ(directory.NAMES(), (std::vector<std::string>{"A.SQ", "LOCKED.SQ", "dir.sq", "ro"}));
 }
 

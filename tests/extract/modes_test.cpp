@@ -3,6 +3,7 @@
 // --help and --version.
 #include <gtest/gtest.h>
 
+#include "tests/extract/extract_fixtures.h"
 #include "tests/extract/extract_run.h"
 #include "tests/support/reference_decoder.h"
 #include "tests/support/squeezed_file.h"
@@ -38,8 +39,8 @@ TEST(Modes, ConcatenateWritesEveryFilesBytesAsTheyCome) {
                    "A.SQ -> standard output: 3000 bytes, checksum ok\n" +
                        PROBLEM_LINE("CUT.SQ", "input ends before the end code") +
                        "stdin -> standard output: 5 bytes, checksum ok\n" +
-                       PROBLEM_LINE("NOT.SQ", "not a squeezed file, skipped") +
-                       PROBLEM_LINE("BAD.SQ", "checksum mismatch"),
+                       PROBLEM_LINE("NOT.SQ", "not a squeezed file or library, skipped") +
+                       PROBLEM_LINE("BAD.SQ", "checksum mismatch") + "sqextract: 2 restored, 1 skipped, 2 failed\n",
                    1);
     EXPECT_EQ(directory.NAMES(), directory.names);
 }
@@ -48,49 +49,47 @@ TEST(Modes, TestWritesNothing) {
     MIXED_DIRECTORY directory;
     EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-tv", "A.SQ", "BAD.SQ", "CUT.SQ", "A.SQ"}), "",
                    "A.SQ: OK\n" + PROBLEM_LINE("BAD.SQ", "checksum mismatch") +
-                       PROBLEM_LINE("CUT.SQ", "input ends before the end code") + "A.SQ: OK\n",
+                       PROBLEM_LINE("CUT.SQ", "input ends before the end code") + "A.SQ: OK\n" +
+                       "sqextract: 2 tested, 0 skipped, 2 failed\n",
                    1);
+    EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-tv", "A.SQ"}), "", "A.SQ: OK\n", 0);
     EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-t", "A.SQ", "A.SQ"}), "", "", 0);
     EXPECT_EQ(directory.NAMES(), directory.names);
 }
 
-BYTES STAMPED(BYTES squeezed, uint16_t date, uint16_t time) {
-    uint16_t words[4] = {0xFF77, date, time, uint16_t(0xFF77 + date + time)};
-    for (uint16_t word : words) {
-        squeezed.push_back(uint8_t(word & 0xFF));
-        squeezed.push_back(uint8_t(word >> 8));
-    }
-    return squeezed;
-}
-
 // A row for each file decoded to its end, a bad checksum shown in it and
-// reported; a total row.
+// reported; a total row. Each column is as wide as its widest cell, in
+// characters; the ratio is the share of the restored size that squeezing
+// saved.
 TEST(Modes, ListShowsATableOfTheFiles) {
     MIXED_DIRECTORY directory;
     directory.PUT("S.SQ", STAMPED(SQUEEZE(TEXT, "X.TXT"), 7 << 9 | 3 << 5 | 14, 12 << 11 | 30 << 5 | 29));
     directory.PUT("L.SQ", SQUEEZE(AS_BYTES("four"), "a-longer-name.txt"));
-    RUN_RESULT result = RUN_SQEXTRACT(directory, {"-lL", "S.SQ", "BAD.SQ", "CUT.SQ", "NOT.SQ", "L.SQ"});
+    directory.PUT("\u00C4\u00C4\u00C4.sq", SQUEEZE(AS_BYTES("four"), ""));
+    RUN_RESULT result =
+        RUN_SQEXTRACT(directory, {"-lL", "S.SQ", "BAD.SQ", "CUT.SQ", "NOT.SQ", "L.SQ", "\u00C4\u00C4\u00C4.sq"});
     EXPECT_EXTRACT(result,
-                   "      length  check  date        time      name          input\n"
-                   "        3000  ok     1987-03-14  12:30:58  x.txt         S.SQ\n"
-                   "        3000  bad    -                     x.txt         BAD.SQ\n"
-                   "           4  ok     -                     a-longer-name.txt  L.SQ\n"
-                   "        6004                               3 files\n",
+                   "packed  restored    ratio  kind      crc  check  date        time      name               input\n"
+                   "  2360      3000    21.3%  squeezed  -    ok     1987-03-14  12:30:58  x.txt              S.SQ\n"
+                   "  2352      3000    21.6%  squeezed  -    bad    -                     x.txt              BAD.SQ\n"
+                   "    42         4  -950.0%  squeezed  -    ok     -                     a-longer-name.txt  L.SQ\n"
+                   "    25         4  -525.0%  squeezed  -    ok     -                     \u00C4\u00C4\u00C4                \u00C4\u00C4\u00C4.sq\n"
+                   "  4779      6008    20.5%                                              4 files\n",
                    PROBLEM_LINE("BAD.SQ", "checksum mismatch") +
                        PROBLEM_LINE("CUT.SQ", "input ends before the end code") +
-                       PROBLEM_LINE("NOT.SQ", "not a squeezed file, skipped"),
+                       PROBLEM_LINE("NOT.SQ", "not a squeezed file or library, skipped"),
                    1);
     EXPECT_EQ(RUN_SQEXTRACT(directory, {"-l", "NOT.SQ"}).out,
-              "      length  check  date        time      name          input\n"
-              "           0                               0 files\n");
+              "packed  restored  ratio  kind  crc  check  date  time  name     input\n"
+              "     0         0   0.0%                                0 files\n");
 }
 
 TEST(Modes, WarningsAloneEndWithStatus2) {
     MIXED_DIRECTORY directory;
     EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"-t", "NOT.SQ", "A.SQ"}), "",
-                   PROBLEM_LINE("NOT.SQ", "not a squeezed file, skipped"), 2);
+                   PROBLEM_LINE("NOT.SQ", "not a squeezed file or library, skipped"), 2);
     EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"NOT.SQ", "-d", "."}), "",
-                   PROBLEM_LINE("NOT.SQ", "not a squeezed file, skipped"), 2);
+                   PROBLEM_LINE("NOT.SQ", "not a squeezed file or library, skipped"), 2);
     EXPECT_EQ(directory.NAMES(), directory.names);
 }
 
@@ -144,9 +143,14 @@ TEST(Modes, UsageErrorsHelpAndVersion) {
         {{}, "no FILE given"},
         {{"-v", "--", }, "no FILE given"},
         {{"-t", "A.SQ", "-l"}, "only one of -t, -l and -c may be given"},
+        {{"--test", "A.SQ", "--stdout"}, "only one of -t, -l and -c may be given"},
+        {{"-f", "A.SQ", "--no-clobber"}, "only one of -f and -n may be given"},
         {{"A.SQ", "-d"}, "-d needs a directory"},
-        {{"-q", "A.SQ"}, "unknown option -q"},
-        {{"--keep", "A.SQ"}, "unknown option --keep"},
+        {{"A.SQ", "--directory"}, "--directory needs a directory"},
+        {{"A.SQ", "-m"}, "-m needs a pattern"},
+        {{"--test=yes", "A.SQ"}, "--test takes no value"},
+        {{"-x", "A.SQ"}, "unknown option -x"},
+        {{"--keep-going", "A.SQ"}, "unknown option --keep-going"},
     };
     SCRATCH_DIRECTORY directory;
     directory.PUT("A.SQ", SQUEEZE(TEXT, "X.TXT"));
@@ -154,13 +158,21 @@ TEST(Modes, UsageErrorsHelpAndVersion) {
         EXPECT_EXTRACT(RUN_SQEXTRACT(directory, c.arguments), "", "sqextract: " + std::string(c.problem) + "\n" + hint, 1);
     EXPECT_EQ(directory.NAMES(), std::vector<std::string>{"A.SQ"});
     EXPECT_EXTRACT(RUN_SQEXTRACT(directory, {"--version"}), "sqextract " SQRESTORE_VERSION "\n", "", 0);
-    RUN_RESULT help = RUN_SQEXTRACT(directory, {"A.SQ", "--help"});
-    EXPECT_EQ(help.out.rfind("Usage: sqextract [-t | -l | -c] [-d DIR] [-f] [-L] [-v] [--text] [--keep-broken] "
-                             "[--] FILE...\n       sqextract --help | --version\n", 0), 0u);
-    for (const char* option : {"-d DIR", "-f ", "-L ", "-v ", "-t ", "-l ", "-c ", "--text ", "--keep-broken ",
-                               "--help ", "--version "})
-        EXPECT_NE(help.out.find("\n  " + std::string(option)), std::string::npos) << option;
-    EXPECT_EXTRACT(help, help.out, "", 0);
+    for (const char* asked : {"--help", "-h"}) {
+        RUN_RESULT help = RUN_SQEXTRACT(directory, {"A.SQ", asked});
+        EXPECT_EQ(help.out.rfind("Usage: sqextract [-t | -l | -c] [-d DIR] [-f | -n] [-L] [-r] [-v] [-q] "
+                                 "[-m PATTERN]...\n                 [--into-folders] [--text] [--keep-broken] "
+                                 "[--] FILE...\n       sqextract --help | --version\n",
+                                 0),
+                  0u);
+        for (const char* option :
+             {"-d, --directory=DIR ", "-f, --force ", "-n, --no-clobber ", "-L, --lower ", "-r, --recursive ",
+              "-m, --member=PATTERN ", "    --into-folders ", "-v, --verbose ", "-q, --quiet ", "-t, --test ",
+              "-l, --list ", "-c, --stdout ", "    --text ", "    --keep-broken ", "-k, --keep ", "-h, --help ",
+              "    --version "})
+            EXPECT_NE(help.out.find("\n  " + std::string(option)), std::string::npos) << option;
+        EXPECT_EXTRACT(help, help.out, "", 0);
+    }
     EXPECT_EQ(directory.NAMES(), std::vector<std::string>{"A.SQ"});
 }
 

@@ -1,11 +1,13 @@
-// The command line of sqextract, inside the test process. (The safe name and
-// the date stamp are libsqdecode's, tested in tests/decoder/.)
+// The command line of sqextract and the wildcards of -m, inside the test
+// process. (The safe name, the date stamp and the text rule are
+// libsqdecode's, tested in tests/decoder/.)
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "extract/command_line.h"
+#include "extract/member_pattern.h"
 
 namespace {
 
@@ -15,10 +17,12 @@ std::string READ(std::vector<const char*> arguments) {
         const char* modes[] = {"extract", "test", "list", "concatenate"};
         std::string text = modes[int(s.mode)];
         if (s.directory_given) text += " -d " + s.directory;
-        for (auto [on, name] : {std::pair{s.replace, " -f"}, {s.lower_case, " -L"}, {s.verbose, " -v"},
-                                {s.text, " --text"}, {s.keep_broken, " --keep-broken"}, {s.help, " --help"},
-                                {s.version, " --version"}})
+        for (auto [on, name] : {std::pair{s.replace, " -f"}, {s.no_clobber, " -n"}, {s.lower_case, " -L"},
+                                {s.recursive, " -r"}, {s.verbose, " -v"}, {s.quiet, " -q"},
+                                {s.into_folders, " --into-folders"}, {s.text, " --text"},
+                                {s.keep_broken, " --keep-broken"}, {s.help, " --help"}, {s.version, " --version"}})
             if (on) text += name;
+        for (const std::string& pattern : s.member_patterns) text += " -m " + pattern;
         for (const std::string& file : s.files) text += " [" + file + "]";
         return text;
     } catch (const usage_error& usage) {
@@ -47,9 +51,62 @@ TEST(CommandLine, OptionsBeforeAndBetweenFiles) {
         {{"-x", "A"}, "usage: unknown option -x"},
         {{"-tz", "A"}, "usage: unknown option -z"},
         {{"--txt", "A"}, "usage: unknown option --txt"},
-        {{"--directory=OUT", "A"}, "usage: unknown option --directory=OUT"},
+        {{"--test", "--list", "A"}, "usage: only one of -t, -l and -c may be given"},
+        {{"-fn", "A"}, "usage: only one of -f and -n may be given"},
+        {{"--force=yes", "A"}, "usage: --force takes no value"},
+        {{"A", "--member"}, "usage: --member needs a pattern"},
+        // Every long option, and the values of -d and -m in each of their forms.
+        {{"--directory=OUT", "--member=*.TQT", "-m", "A*", "-mB?", "--member", "[CD]*", "A"},
+         "extract -d OUT -m *.TQT -m A* -m B? -m [CD]* [A]"},
+        {{"--directory", "OUT", "--force", "--lower", "--recursive", "--verbose", "--quiet", "--into-folders",
+          "--keep", "A"},
+         "extract -d OUT -f -L -r -v -q --into-folders [A]"},
+        {{"--no-clobber", "--stdout", "-k", "A"}, "concatenate -n [A]"},
+        {{"--test", "-r", "A"}, "test -r [A]"},
+        {{"--list", "-h"}, "list --help"},
+        {{"-nrqk", "-d", "--", "A"}, "extract -d -- -n -r -q [A]"},
+        {{"--directory=", "A"}, "extract -d  [A]"},
     };
     for (const auto& c : cases) EXPECT_EQ(READ(c.arguments), c.settings);
+}
+
+// Shell wildcards in any case against NAME.EXT; a "*" that a later failure
+// sends back takes one byte more, so patterns of many stars stay linear in
+// the tries of each star.
+TEST(MemberPattern, ShellWildcardsInAnyCase) {
+    const struct {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"*", "", true},
+        {"*", "GUIDE.TXT", true},
+        {"*.t?t", "GUIDE.TXT", true},
+        {"*.t?t", "GUIDE.TQT.BAK", false},
+        {"G*E.*", "GUIDE.TQT", true},
+        {"g*e", "GUIDE.TQT", false},
+        {"??", "A", false},
+        {"?", "", false},
+        {"", "", true},
+        {"", "A", false},
+        {"*A*A*A*B", "AAAAAAAAAAAA", false},
+        {"*A*A*A*B", "AXAXAXB", true},
+        {"[a-c]*", "BOOK", true},
+        {"[a-c]*", "DOOR", false},
+        {"[!a-c]*", "DOOR", true},
+        {"[^a-c]*", "APPLE", false},
+        {"[]]X", "]X", true},
+        {"[!]]X", "]X", false},
+        {"[a-]", "-", true},
+        {"[ab", "[ab", true},
+        {"[ab", "a", false},
+        {"READ\\x", "READ\\X", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pattern_matches(c.pattern, c.name), c.matches) << c.pattern << " against " << c.name;
+    EXPECT_TRUE(member_chosen({}, "ANY.THING"));
+    EXPECT_TRUE(member_chosen({"*.COM", "*.TQT"}, "a.tqt"));
+    EXPECT_FALSE(member_chosen({"*.COM", "*.TQT"}, "a.txt"));
 }
 
 } // namespace

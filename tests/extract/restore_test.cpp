@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "tests/extract/extract_fixtures.h"
 #include "tests/extract/extract_run.h"
 #include "tests/support/squeezed_file.h"
 #include "tools/squeezer.h"
@@ -67,6 +68,9 @@ TEST(Restore, StoredNamesThatTheHostsFileNamesCannotHold) {
         {"LPT9", true, "lpt9", "_lpt9"},
         {"AUX .TXT", false, "AUX .TXT", "_AUX .TXT"},
         {"PRN?", false, "PRN?", "_PRN"},
+        {"CONIN$", false, "CONIN$", "_CONIN$"},
+        {"conout$.txt", false, "conout$.txt", "_conout$.txt"},
+        {"Conin$ .Log", true, "conin$ .log", "_conin$ .log"},
         {"COM10.TXT", false, "COM10.TXT", "COM10.TXT"},
         {"CONSOLE.LOG", false, "CONSOLE.LOG", "CONSOLE.LOG"},
     };
@@ -98,7 +102,8 @@ TEST(Restore, ManyFilesFromPathsIntoADirectory) {
     EXPECT_EXTRACT(result, "",
                    "in/ONE.SQ -> out/ONE.TXT: 3 bytes, checksum ok\n"
                    "in/sub/TWO.SQ -> out/TWO.BIN: 200000 bytes, checksum ok\n"
-                   "THREE.SQ -> out/THREE: 0 bytes, checksum ok\n",
+                   "THREE.SQ -> out/THREE: 0 bytes, checksum ok\n"
+                   "sqextract: 3 restored, 0 skipped, 0 failed\n",
                    0);
     EXPECT_EQ(directory.NAMES(), (std::vector<std::string>{"THREE.SQ", "in", "out"}));
     EXPECT_EQ(directory.GET("out/ONE.TXT"), one);
@@ -123,30 +128,18 @@ TEST(Restore, AWildcardInAFile) {
     if (TESTED_ON_WINDOWS) {
         EXPECT_EXTRACT(result, "",
                        "in/A.SQ -> out/A.TXT: 1 bytes, checksum ok\n"
-                       "in/B.SQ -> out/B.TXT: 3 bytes, checksum ok\n" + none,
+                       "in/B.SQ -> out/B.TXT: 3 bytes, checksum ok\n" + none +
+                           "sqextract: 2 restored, 0 skipped, 1 failed\n",
                        1);
         EXPECT_EQ(directory.GET("out/A.TXT"), AS_BYTES("a"));
         EXPECT_EQ(directory.GET("out/B.TXT"), AS_BYTES("bee"));
     } else {
-        EXPECT_EXTRACT(result, "", PROBLEM_LINE("in/*.SQ", "cannot open: No such file or directory") + none, 1);
+        EXPECT_EXTRACT(result, "",
+                       PROBLEM_LINE("in/*.SQ", "cannot open: No such file or directory") + none +
+                           "sqextract: 0 restored, 0 skipped, 2 failed\n",
+                       1);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.FULL_NAME("out")), {}), 0);
     }
-}
-
-BYTES STAMPED(const BYTES& squeezed, uint16_t date, uint16_t time, int check_off = 0) {
-    uint16_t words[4] = {0xFF77, date, time, uint16_t(0xFF77 + date + time + check_off)};
-    BYTES stamped = squeezed;
-    for (uint16_t word : words) {
-        stamped.push_back(uint8_t(word & 0xFF));
-        stamped.push_back(uint8_t(word >> 8));
-    }
-    return stamped;
-}
-
-time_t MODIFIED(const std::string& path) {
-    struct stat facts;
-    if (stat(path.c_str(), &facts) != 0) return -1;
-    return facts.st_mtim.tv_sec;
 }
 
 TEST(Restore, TheDateStampDatesTheFileInLocalTime) {

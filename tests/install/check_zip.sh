@@ -3,7 +3,9 @@
 # `cpack -G ZIP` holds exactly the folder sqrestore-VERSION-win64 with both
 # programs, the README and the licence; the programs are 64-bit Windows
 # programs that need no library beyond those of Windows itself (KERNEL32,
-# msvcrt, SHELL32) and are stripped; and, run under Wine from the unpacked
+# msvcrt, SHELL32), are stripped and carry in their resources the
+# application manifest that declares them aware of long paths (paths of
+# more than 260 characters); and, run under Wine from the unpacked
 # zip, they restore the shipped example byte for byte: sqrestore into a
 # file with its two console lines, sqextract into a directory under the
 # stored name and to standard output.
@@ -49,6 +51,10 @@ for program in sqrestore sqextract; do
     esac
   done
   ! grep -q '\.debug' <<<"$headers" || fail "$program.exe is not stripped"
+  x86_64-w64-mingw32-objcopy -O binary --only-section=.rsrc "$unpacked/$program.exe" "$scratch/$program.rsrc" ||
+    fail "$program.exe has no resources"
+  grep -aq '<ws2:longPathAware>true</ws2:longPathAware>' "$scratch/$program.rsrc" ||
+    fail "$program.exe carries no manifest that declares it aware of long paths"
 done
 
 step "the programs of the zip under Wine"

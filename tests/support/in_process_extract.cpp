@@ -77,7 +77,7 @@ EXPECTED_EXTRACT EXPECTED_FROM_SQRESTORE(const BYTES& input, const RESTORE_OUTCO
         expected.restored = sqrestore.output;
         expected.problem = "input ends before the end code";
     } else if (input.size() < 2 || shown("Error - file is not a squeezed file")) {
-        expected.problem = "not a squeezed file, skipped";
+        expected.problem = "not a squeezed file or library, skipped";
         expected.status = 2;
     } else if (shown("Error - File has invalid decode tree size")) {
         expected.problem = "invalid decode tree size";

@@ -32,7 +32,9 @@ struct EXPECTED_EXTRACT {
 // the last, the one that came with the end code, and then judges the
 // checksum, or refuses an end code that came as a run count. Where sqrestore
 // stopped with a report, sqextract reports an error, having restored the same
-// bytes; shorter than the magic, a file is not squeezed, a warning.
+// bytes; shorter than the magic, a file is not squeezed, a warning. (A file
+// whose first entry is a CP/M library's is read as a library instead, which
+// sqrestore knows nothing of: sq_lbr_recognise tells such files.)
 EXPECTED_EXTRACT EXPECTED_FROM_SQRESTORE(const BYTES& input, const RESTORE_OUTCOME& sqrestore, bool end_as_count);
 
 // The differences, one line each, of a run "sqextract -c FILE... A.SQ" in the

@@ -77,6 +77,17 @@ void SET_LIMIT(int resource, long long limit) {
     if (setrlimit(resource, &both) != 0) _exit(127);
 }
 
+// A new pseudo-terminal as standard input. Its other side is left open in
+// the program, without which the terminal would answer no question about
+// itself.
+void TERMINAL_AS_INPUT() {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(127);
+    int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (terminal < 0 || dup2(terminal, STDIN_FILENO) < 0) _exit(127);
+    close(terminal);
+}
+
 [[noreturn]] void START_CHILD(const SCRATCH_DIRECTORY& directory, const std::vector<std::string>& arguments,
                               const RUN_OPTIONS& options, const int (&input)[2], const int (&out)[2],
                               const int (&err)[2]) {
@@ -101,6 +112,7 @@ void SET_LIMIT(int resource, long long limit) {
         close(STDIN_FILENO);
         close(STDOUT_FILENO);
     }
+    if (options.terminal_input) TERMINAL_AS_INPUT();
     if (chdir(directory.path.c_str()) != 0) _exit(127);
     if (!options.standard_output.empty()) {
         int file = open(options.standard_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);

@@ -91,6 +91,9 @@ struct RUN_OPTIONS {
     bool without_console = false;
     // Standard output is a pipe whose reader has gone away before the run.
     bool output_unread = false;
+    // Standard input is a terminal: a pseudo-terminal of the run's own, on
+    // which nothing is typed.
+    bool terminal_input = false;
     std::string program = ""; // the program to run, when not sqrestore
 };
 
