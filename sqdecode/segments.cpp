@@ -132,6 +132,14 @@ int sq_segment_decoder(sq_decoder* decoder, const sq_decoder* file) {
     return 1;
 }
 
+// The walk's last step before `until` is a step of four table look-ups, whose
+// codes after the first may begin past it.
+size_t sq_segment_room(const sq_decoder* decoder, uint64_t start, uint64_t until) {
+    if (!decoder->table_ready) return 0;
+    const uint64_t bits = until > start ? until - start : 0, shortest = uint64_t(decoder->code.shortest_code);
+    return size_t((bits + shortest - 1) / shortest) + size_t(step_symbols) + SQ_SYNC_PLACES;
+}
+
 void sq_decode_segment(sq_decoder* decoder, const unsigned char* coded, size_t length, uint64_t first,
                        sq_segment* segment) {
     table_decoder& table = decoder->table;

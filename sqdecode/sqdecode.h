@@ -342,8 +342,8 @@ typedef struct sq_segment {
     /* Set by the caller. */
     uint64_t start;         /* the place of its first code: the true one, or a guess */
     uint64_t until;         /* it decodes the codes that begin before this place */
-    unsigned char *symbols; /* room for its symbols: 8 for each of its bytes and SQ_SYNC_PLACES more
-                               never fill */
+    unsigned char *symbols; /* room for its symbols: 8 for each of its bytes and SQ_SYNC_PLACES + 16
+                               more never fill, nor does sq_segment_room */
     size_t room;
     /* Set by sq_decode_segment. */
     size_t count;           /* the symbols of the codes that begin before `until` */
@@ -363,6 +363,17 @@ typedef struct sq_segment {
  * decode tree and builds its tables from it (about 10 microseconds). 1 when
  * done, 0 when file's header is not whole. `decoder` keeps its settings. */
 SQ_API int sq_segment_decoder(sq_decoder *decoder, const sq_decoder *file);
+
+/* The room for symbols that a segment from `start` to `until` never fills
+ * under the code of `decoder`, a decoder of segments: every code takes at
+ * least as many bits as the tree's shortest, so the codes that begin there
+ * give at most (until - start) / shortest symbols, rounded up; the last
+ * step of the walk before `until` may give up to 16 more, of codes that
+ * begin after it, and the walk past `until` SQ_SYNC_PLACES more. Less than 8 for each byte
+ * wherever the tree has no code of one bit, which lets a caller hold many
+ * segments in little memory. 0 while the decoder has no tables (a decoder
+ * that sq_segment_decoder has made has them). */
+SQ_API size_t sq_segment_room(const sq_decoder *decoder, uint64_t start, uint64_t until);
 
 /* Decodes a segment: `coded` holds `length` bytes of the coded data, from
  * byte `first` of it on (its place is 8 x first), and must hold the

@@ -345,8 +345,13 @@ static void test_segments(sq_decoder *file, sq_decoder *segments) {
     sq_status status;
     sq_decoder_reset(file);
     CHECK(sq_segment_decoder(segments, file) == 0); /* no header read yet */
+    CHECK(sq_segment_room(segments, 0, 8) == 0);   /* nor tables built */
     CHECK(sq_decode(file, squeezed, sizeof squeezed, &used, NULL, 0, &given) == SQ_NEED_ROOM && used == header_size);
     CHECK(sq_segment_decoder(segments, file) == 1);
+    /* The shortest code is two bits: a byte holds four codes at most. */
+    CHECK(sq_segment_room(segments, 8, 16) == 4 + 16 + SQ_SYNC_PLACES);
+    CHECK(sq_segment_room(segments, 3, 16) == 7 + 16 + SQ_SYNC_PLACES);
+    CHECK(sq_segment_room(segments, 9, 9) == 16 + SQ_SYNC_PLACES);
     for (k = 0; k < 2; ++k) {
         parts[k].start = 8 * k;
         parts[k].until = 8 * (k + 1);

@@ -23,7 +23,7 @@ struct segmented {
     void decode(sq_decoder* decoder, segment_work& work, uint64_t start, uint64_t until) const {
         size_t first = size_t(start / 8);
         size_t last = std::min(coded.size(), size_t((until + 7) / 8) + cuts.tail);
-        work.symbols.resize(8 * (last - first) + SQ_SYNC_PLACES);
+        work.symbols.resize(cuts.tight ? sq_segment_room(decoder, start, until) : 8 * (last - first) + SQ_SYNC_PLACES);
         work.segment.start = start;
         work.segment.until = until;
         work.segment.symbols = work.symbols.data();

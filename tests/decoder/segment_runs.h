@@ -10,6 +10,7 @@ struct segment_cuts {
     size_t bytes;        // of each segment's coded data
     size_t tail = 256;   // bytes after a segment's end that its decoder is given
     int threads = 1;     // 1: one after the other in this thread
+    bool tight = false;  // each segment's room as sq_segment_room gives it, else 8 for each byte given
 };
 
 decoded decode_in_segments(const BYTES& file, const sq_settings& settings, const segment_cuts& cuts);
