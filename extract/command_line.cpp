@@ -7,7 +7,7 @@
 
 const char usage_text[] =
     "Usage: sqextract [-t | -l | -c] [-d DIR] [-f | -n] [-L] [-r] [-v] [-q] [-m PATTERN]...\n"
-    "                 [--into-folders] [--text] [--keep-broken] [--] FILE...\n"
+    "                 [-T N] [--into-folders] [--text] [--keep-broken] [--] FILE...\n"
     "       sqextract --help | --version\n"
     "Restores files compressed in the squeezed format, and the members of CP/M\n"
     "libraries (.LBR), under their stored names.\n"
@@ -31,6 +31,10 @@ const char usage_text[] =
     "      --text            for files that look like text: end the data at the\n"
     "                        first byte 0x1A and turn CR LF into LF\n"
     "      --keep-broken     keep what was restored of a file that fails\n"
+    "  -T, --threads=N       restore up to N files at once, and a large file on N\n"
+    "                        threads (default: the processors, at most 8; 0: all\n"
+    "                        of them, at most 64); what is restored and said is\n"
+    "                        the same for every N\n"
     "  -k, --keep            accepted for gzip's habit: no FILE is ever removed\n"
     "  -h, --help            show this help\n"
     "      --version         show the version\n"
@@ -42,7 +46,7 @@ const char usage_text[] =
 namespace {
 
 // The letters of the long options that have no short one.
-constexpr char into_folders_letter = 'F', text_letter = 'T', keep_broken_letter = 'K', version_letter = 'V';
+constexpr char into_folders_letter = 'F', text_letter = 'X', keep_broken_letter = 'K', version_letter = 'V';
 
 struct long_option {
     std::string_view name;
@@ -53,11 +57,27 @@ constexpr long_option long_options[] = {
     {"test", 't'},           {"list", 'l'},         {"stdout", 'c'},       {"directory", 'd'},
     {"force", 'f'},          {"no-clobber", 'n'},   {"lower", 'L'},        {"recursive", 'r'},
     {"member", 'm'},         {"verbose", 'v'},      {"quiet", 'q'},        {"keep", 'k'},
-    {"help", 'h'},           {"into-folders", into_folders_letter},        {"text", text_letter},
-    {"keep-broken", keep_broken_letter},            {"version", version_letter},
+    {"help", 'h'},           {"threads", 'T'},      {"into-folders", into_folders_letter},
+    {"text", text_letter},   {"keep-broken", keep_broken_letter},          {"version", version_letter},
 };
 
-bool takes_value(char letter) { return letter == 'd' || letter == 'm'; }
+bool takes_value(char letter) { return letter == 'd' || letter == 'm' || letter == 'T'; }
+
+const char* needed_value(char letter) {
+    return letter == 'd' ? " needs a directory" : letter == 'm' ? " needs a pattern" : " needs a number of threads";
+}
+
+// The number of -T, 0 to most_threads, in decimal digits alone.
+int thread_count(std::string_view value, std::string_view shown) {
+    int count = 0;
+    for (char digit : value) {
+        if (digit < '0' || digit > '9' || (count = 10 * count + (digit - '0')) > int(most_threads)) count = -1;
+        if (count < 0) break;
+    }
+    if (value.empty() || count < 0)
+        throw usage_error{std::string(shown) + " takes a number of threads from 0 to " + std::to_string(most_threads)};
+    return count;
+}
 
 struct reader {
     run_settings settings;
@@ -69,13 +89,15 @@ struct reader {
         mode_given = true;
     }
 
-    void set_value(char letter, std::string_view value) {
+    void set_value(char letter, std::string_view value, std::string_view shown) {
         if (letter == 'm') {
             settings.member_patterns.emplace_back(value);
-            return;
+        } else if (letter == 'T') {
+            settings.threads = thread_count(value, shown);
+        } else {
+            settings.directory = value;
+            settings.directory_given = true;
         }
-        settings.directory = value;
-        settings.directory_given = true;
     }
 
     void set(char letter) {
@@ -102,9 +124,9 @@ struct reader {
     // index of the last word used.
     int value(char letter, std::string_view rest, int at, int count, const char* const* arguments,
               std::string_view shown) {
-        if (!rest.empty()) set_value(letter, rest);
-        else if (++at < count) set_value(letter, arguments[at]);
-        else throw usage_error{std::string(shown) + (letter == 'd' ? " needs a directory" : " needs a pattern")};
+        if (!rest.empty()) set_value(letter, rest, shown);
+        else if (++at < count) set_value(letter, arguments[at], shown);
+        else throw usage_error{std::string(shown) + needed_value(letter)};
         return at;
     }
 
@@ -113,9 +135,12 @@ struct reader {
         for (const long_option& option : long_options) {
             if (option.name != given) continue;
             bool has_value = given.size() < name.size();
-            if (takes_value(option.letter))
-                return has_value ? (set_value(option.letter, name.substr(given.size() + 1)), at)
-                                 : value(option.letter, "", at, count, arguments, word);
+            if (takes_value(option.letter) && !has_value)
+                return value(option.letter, "", at, count, arguments, word);
+            if (takes_value(option.letter)) {
+                set_value(option.letter, name.substr(given.size() + 1), "--" + std::string(given));
+                return at;
+            }
             if (has_value) throw usage_error{"--" + std::string(given) + " takes no value"};
             set(option.letter);
             return at;
@@ -123,10 +148,10 @@ struct reader {
         throw usage_error{"unknown option " + std::string(word)};
     }
 
-    // Letters of options joined in one word; -d and -m take the rest of the
-    // word, or else the next word.
+    // Letters of options joined in one word; -d, -m and -T take the rest of
+    // the word, or else the next word.
     int short_word(std::string_view word, int at, int count, const char* const* arguments) {
-        static constexpr std::string_view letters = "tlcfnLrvqkhdm";
+        static constexpr std::string_view letters = "tlcfnLrvqkhdmT";
         for (size_t i = 1; i < word.size(); ++i) {
             char letter = word[i];
             if (letters.find(letter) == std::string_view::npos)

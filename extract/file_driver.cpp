@@ -6,15 +6,18 @@
 // before the end code. After the end code, the bytes that follow are the
 // date stamp's. A member that is not squeezed is copied through the same
 // buffers. A member's CRC runs over its sectors, pad included, so they are
-// read to their end before the file is kept.
+// read to their end before the file is kept. A file marked for segments
+// goes through the segment pipeline, its output written behind, when the
+// restorer has a crew; where the pipeline stops short, the decoder goes on
+// from the true place over the input read from there.
 #include "extract/file_driver.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "extract/file_problem.h"
 #include "extract/restored_output.h"
+#include "extract/segment_pipeline.h"
 #include "extract/shown_name.h"
 
 namespace {
@@ -35,23 +38,62 @@ file_problem problem_of(sq_status status) {
     return {sq_status_text(status)};
 }
 
-std::string exists(const std::string& shown) { return shown + " exists, not replaced (-f replaces it)"; }
-
 } // namespace
+
+temporary_file::temporary_file(temporary_file&& other) noexcept : folder_(other.folder_), file_(other.file_) {
+    other.folder_ = nullptr;
+}
+
+temporary_file& temporary_file::operator=(temporary_file&& other) noexcept {
+    discard();
+    folder_ = other.folder_;
+    file_ = other.file_;
+    other.folder_ = nullptr;
+    return *this;
+}
+
+void temporary_file::take(const host_directory& folder, host_temporary& maker) {
+    discard();
+    folder_ = &folder;
+    file_ = maker;
+    maker.file.handle = -1;
+    maker.unnamed = maker.named = false;
+    maker.slot = -1;
+}
+
+void temporary_file::discard() {
+    if (folder_) host_discard_temporary(*folder_, file_);
+    folder_ = nullptr;
+}
 
 // What restoring a file works with, made once for the restorer.
 struct file_restorer::workspace {
     const run_settings& settings;
-    run_ledger& ledger;
+    work_crew* const crew;
     std::unique_ptr<sq_decoder, decoder_free> decoder;
     input_stream input;
     restored_output output;
-    host_temporary temporary;
+    host_temporary maker; // makes each file's temporary file
     host_file standard_output = host_standard_output();
+    std::unique_ptr<segment_pipeline> pipeline; // made for the first file in segments
 
-    workspace(const run_settings& settings, run_ledger& ledger)
-        : settings(settings), ledger(ledger), decoder(new_decoder(settings.tuning.decoder)),
+    workspace(const run_settings& settings, work_crew* crew)
+        : settings(settings), crew(crew), decoder(new_decoder(settings.tuning.decoder)),
           input(settings.tuning.read_size) {}
+
+    void start_input(restore_job& job) {
+        if (const std::optional<sq_lbr_entry>& member = job.source.member)
+            input.start_member(job.file, member->offset, member->present, member->size);
+        else input.start(job.file, job.first.data(), job.first_count);
+    }
+
+    void start_output(const restore_job& job, restored& file) {
+        const bool behind = job.in_segments && crew;
+        if (settings.mode == run_mode::extract)
+            return output.start(&file.temporary.file().file, file.result.shown, settings.text, behind);
+        bool concatenate = settings.mode == run_mode::concatenate;
+        output.start(concatenate ? &standard_output : nullptr, "standard output", settings.text, behind);
+    }
 
     // The header, taken with no room for restored bytes: the decoder stops
     // once it is whole.
@@ -66,8 +108,30 @@ struct file_restorer::workspace {
         }
     }
 
+    // The coded data in segments; the status when they ended the data, else
+    // none, and the decoder goes on from the true place, the input read from
+    // there.
+    std::optional<sq_status> restore_in_segments(restore_job& job) {
+        const uint64_t coded_at = input.position();
+        if (job.size <= coded_at) return std::nullopt;
+        if (!pipeline) pipeline = std::make_unique<segment_pipeline>(*crew, settings.tuning);
+        const uint64_t length = job.size - coded_at;
+        segment_pipeline::outcome out = pipeline->restore(decoder.get(), job.file, coded_at, length, output);
+        if (out.ended) {
+            input.resume_at(coded_at + (out.place + 7) / 8);
+            return out.status;
+        }
+        input.resume_at(coded_at + out.place / 8);
+        uint8_t byte = input.ahead(1) > 0 ? *input.at() : 0;
+        sq_continue_at(decoder.get(), out.place, byte);
+        if (out.place % 8 != 0) input.take(1);
+        return std::nullopt;
+    }
+
     // The data, up to the end code or the status that stops them.
-    sq_status restore_data() {
+    sq_status restore_data(restore_job& job) {
+        if (job.in_segments && crew && !job.source.member)
+            if (std::optional<sq_status> ended = restore_in_segments(job)) return *ended;
         for (;;) {
             size_t used = 0, given = 0;
             sq_status status =
@@ -115,142 +179,84 @@ struct file_restorer::workspace {
         return std::string(name, sq_safe_name_of(bytes, entry.name_length, fallback.c_str(), host_name_rules(),
                                                  name_flags(), name, sizeof name));
     }
-};
 
-namespace {
-
-// Where the restored bytes of the file go, by the mode.
-struct file_destination {
-    file_restorer::workspace& space;
-    const run_settings& settings;
-    const output_place* place;
-    const std::string& name;
-    const restore_source& source;
-    const bool to_directory;
-    std::string shown;
-    std::optional<sq_date_stamp> date;
-
-    file_destination(file_restorer::workspace& space, const output_place* place, const std::string& name,
-                     const restore_source& source)
-        : space(space), settings(space.settings), place(place), name(name), source(source),
-          to_directory(settings.mode == run_mode::extract) {
-        if (!to_directory) {
-            bool concatenate = settings.mode == run_mode::concatenate;
-            space.output.start(concatenate ? &space.standard_output : nullptr, "standard output", settings.text);
-            return;
-        }
-        shown = shown_name(path_in(*place, name));
-        if (host_name_taken(folder(), name))
-            if (std::optional<file_problem> refused = refusal()) throw *refused;
-        if (!host_create_temporary(folder(), space.temporary, settings.tuning.unnamed_temporaries))
-            throw file_problem{"cannot create a temporary file in " +
-                               (place->path.empty() ? "the current directory" : shown_name(place->path)) + ": " +
-                               host_problem(space.temporary.file.failure)};
-        space.output.start(&space.temporary.file, shown, settings.text);
-    }
-    ~file_destination() {
-        if (to_directory) host_discard_temporary(folder(), space.temporary);
-    }
-    file_destination(const file_destination&) = delete;
-    file_destination& operator=(const file_destination&) = delete;
-
-    const host_directory& folder() const { return *place->directory; }
-
-    // Why the name, which is taken, is not to be replaced; none when -f
-    // replaces it. No file that this run wrote, nor any of its inputs, is
-    // ever replaced.
-    std::optional<file_problem> refusal() const {
-        name_claim claim = space.ledger.claim_of(folder(), name);
-        if (claim.by == name_claim::written)
-            return file_problem{shown + " was restored from " + claim.written_from + " in this run, not replaced",
-                                true};
-        if (claim.by == name_claim::input) return file_problem{shown + " is an input of this run, not replaced", true};
-        if (settings.replace) return std::nullopt;
-        if (settings.no_clobber) return file_problem{shown + " exists, skipped", true, true};
-        return file_problem{exists(shown), true};
-    }
-
-    // Gives the temporary file its name, dated; the ledger learns that the
-    // run wrote it. A problem is thrown, and the temporary file then goes.
-    void keep(std::vector<std::string>& warnings) {
-        host_temporary& temporary = space.temporary;
-        if (date && !host_date_temporary(temporary, {date->year, date->month, date->day, date->hour, date->minute,
-                                                     date->second}))
-            warnings.push_back("cannot set the date of " + shown + ": " + host_problem(temporary.file.failure));
-        if (settings.replace && host_name_taken(folder(), name))
-            if (std::optional<file_problem> refused = refusal()) throw *refused;
-        host_file_id written;
-        bool identified = host_identify_file(temporary.file, written);
-        switch (host_keep_temporary(folder(), temporary, name, settings.replace)) {
-        case host_kept::kept:
-            if (identified) space.ledger.add_written(written, source.path, source.member ? source.member->name : "");
-            return;
-        case host_kept::name_taken: throw refusal().value_or(file_problem{exists(shown), true});
-        case host_kept::not_written:
-            throw file_problem{"cannot write " + shown + ": " + host_problem(temporary.file.failure)};
-        case host_kept::failed:
-            throw file_problem{"cannot create " + shown + ": " + host_problem(temporary.file.failure)};
-        }
-    }
-
-    // The bytes restored before the problem go out; with --keep-broken they
-    // are kept in the directory.
-    [[noreturn]] void fail(file_problem problem) {
+    // The bytes restored before the problem go out; --keep-broken may keep
+    // them.
+    void failed(restored& file, file_problem problem) {
         try {
-            space.output.finish();
+            output.finish();
         } catch (const file_problem&) {
         }
-        if (to_directory && settings.keep_broken) {
-            std::vector<std::string> warnings;
-            try {
-                keep(warnings);
-                problem.what += "; " + std::to_string(space.output.length()) + " bytes kept as " + shown;
-            } catch (const file_problem& not_kept) {
-                problem.what += "; " + not_kept.what;
-            }
-        }
-        throw problem;
+        file.result.length = output.length();
+        file.problem = std::move(problem);
+        file.keepable = true;
     }
 };
 
-} // namespace
-
-file_restorer::file_restorer(const run_settings& settings, run_ledger& ledger)
-    : space_(std::make_unique<workspace>(settings, ledger)) {}
+file_restorer::file_restorer(const run_settings& settings, work_crew* crew)
+    : space_(std::make_unique<workspace>(settings, crew)) {}
 
 file_restorer::~file_restorer() = default;
-
-input_stream& file_restorer::input() { return space_->input; }
 
 // An end code that came as a run count ends the data as the end code does,
 // date stamp and all, and then fails the file. A member's damage known
 // beforehand is the problem of any failure, and fails it at its end.
-file_result file_restorer::restore(const restore_source& source, const output_place* place) {
+restored file_restorer::restore(restore_job& job) {
     workspace& space = *space_;
     const run_mode mode = space.settings.mode;
-    const sq_lbr_entry* member = source.member;
+    const restore_source& source = job.source;
+    const sq_lbr_entry* member = source.member ? &*source.member : nullptr;
+    restored file;
+    file_result& result = file.result;
+    auto stopped = [&](restored::reached stage, file_problem problem) {
+        file.stage = stage;
+        file.problem = std::move(problem);
+        return std::move(file);
+    };
     auto damaged = [&](const file_problem& problem) {
         return source.damage.empty() ? problem : file_problem{source.damage};
     };
-    file_result result;
-    if (member) result.kind = sq_member_kind_of(space.input.at(), space.input.ahead(2));
+    auto failed = [&](file_problem problem) {
+        space.failed(file, std::move(problem));
+        return std::move(file);
+    };
+    try {
+        space.start_input(job);
+        if (member) result.kind = sq_member_kind_of(space.input.at(), space.input.ahead(2));
+    } catch (const file_problem& problem) {
+        return stopped(restored::reached::header, problem);
+    }
     const bool squeezed = result.kind == SQ_MEMBER_SQUEEZED;
     if (squeezed) {
         sq_decoder_reset(space.decoder.get());
         try {
             space.read_header();
         } catch (const file_problem& problem) {
-            throw damaged(problem);
+            return stopped(restored::reached::header, damaged(problem));
         }
         result.name = space.safe_name(source.fallback);
     } else {
         result.name = space.directory_name(*member, source.fallback);
     }
-    file_destination destination(space, place, result.name, source);
+    if (mode == run_mode::extract) {
+        const output_place& place = *job.place;
+        result.shown = shown_name(path_in(place, result.name));
+        if (!space.settings.replace && host_name_taken(*place.directory, result.name)) {
+            file.stage = restored::reached::name_taken;
+            return file;
+        }
+        if (!host_create_temporary(*place.directory, space.maker, space.settings.tuning.unnamed_temporaries))
+            return stopped(restored::reached::no_temporary,
+                           {"cannot create a temporary file in " +
+                            (place.path.empty() ? "the current directory" : shown_name(place.path)) + ": " +
+                            host_problem(space.maker.file.failure)});
+        file.temporary.take(*place.directory, space.maker);
+    }
+    space.start_output(job, file);
     std::optional<file_problem> problem;
     sq_status status = SQ_END;
     try {
-        if (squeezed) status = space.restore_data();
+        if (squeezed) status = space.restore_data(job);
         else space.copy_data();
         if (status == SQ_END || status == SQ_END_IN_RUN) {
             if (squeezed && (mode == run_mode::extract || mode == run_mode::list))
@@ -262,28 +268,28 @@ file_result file_restorer::restore(const restore_source& source, const output_pl
     } catch (const file_problem& stop) {
         problem = stop;
     }
-    if (problem) destination.fail(damaged(*problem));
-    if (status == SQ_END_IN_RUN) destination.fail(damaged(problem_of(status)));
-    if (!source.damage.empty()) destination.fail(damaged({}));
+    if (problem) return failed(damaged(*problem));
+    if (status == SQ_END_IN_RUN) return failed(damaged(problem_of(status)));
+    if (!source.damage.empty()) return failed(damaged({}));
     result.length = space.output.length();
     result.passed_as_binary = space.output.passed_as_binary();
     if (squeezed) result.checksum_ok = sq_checksum_ok(space.decoder.get());
-    if (member && member->crc != 0) {
-        space.input.read_to_end();
-        result.crc = sq_crc_check(member->crc, space.input.crc());
+    try {
+        if (member && member->crc != 0) {
+            space.input.read_to_end();
+            result.crc = sq_crc_check(member->crc, space.input.crc());
+        }
+        result.packed = member ? member->size : mode == run_mode::list ? space.input.read_to_end() : 0;
+    } catch (const file_problem& stop) {
+        file.problem = stop;
+        return file;
     }
-    result.packed = member ? member->size : mode == run_mode::list ? space.input.read_to_end() : 0;
-    if (!result.checksum_ok && mode != run_mode::list) destination.fail({"checksum mismatch"});
-    if (result.crc == SQ_CRC_MISMATCH && mode != run_mode::list) destination.fail({"CRC mismatch"});
+    if (!result.checksum_ok && mode != run_mode::list) return failed({"checksum mismatch"});
+    if (result.crc == SQ_CRC_MISMATCH && mode != run_mode::list) return failed({"CRC mismatch"});
     if (!result.date && member && member->dated) result.date = member->date;
     bool not_restored = result.kind == SQ_MEMBER_CRUNCHED || result.kind == SQ_MEMBER_LZH;
     if (not_restored && mode != run_mode::list)
         result.warnings.push_back(std::string(sq_member_kind_text(result.kind)) + " member, not restored" +
                                   (mode == run_mode::test ? "" : "; written as stored"));
-    if (destination.to_directory) {
-        destination.date = result.date;
-        destination.keep(result.warnings);
-    }
-    result.shown = destination.shown;
-    return result;
+    return file;
 }

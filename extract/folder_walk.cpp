@@ -13,6 +13,7 @@ bool separator(char c) { return c == '/' || (host_name_rules() == SQ_NAMES_WINDO
 void walk(const std::string& path, std::vector<std::string>& parts, walk_visitor& visitor) {
     std::vector<host_entry> entries;
     host_failure failure;
+    visitor.listing(path);
     if (!host_list_folder(path, entries, failure)) return visitor.unreadable(path, failure);
     std::sort(entries.begin(), entries.end(), [](const host_entry& a, const host_entry& b) { return a.name < b.name; });
     for (const host_entry& entry : entries) {

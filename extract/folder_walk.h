@@ -19,6 +19,8 @@ public:
     virtual void passed_by(const std::string& path, host_entry_kind kind) = 0;
     // A folder whose entries cannot be read.
     virtual void unreadable(const std::string& path, host_failure failure) = 0;
+    // The folder at `path` is about to be listed.
+    virtual void listing(const std::string& path) { (void)path; }
 };
 
 // Walks the folder at `path`, named among the FILEs.

@@ -10,6 +10,8 @@
 // names are text of the program: the bytes of the command line on POSIX,
 // UTF-8 on Windows. Every record here is its caller's; an operation that
 // fails says so in its result and keeps the system's reason in the record.
+// Several threads may use the host at once, each with records of its own; an
+// input may be read at places by several, each through a copy of its record.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +34,9 @@ std::string host_joined_path(const std::string& directory, const std::string& na
 // The rules of the host's file names for safe names: SQ_NAMES_POSIX, or
 // SQ_NAMES_WINDOWS (libsqdecode's sq_safe_name).
 int host_name_rules();
+
+// The processors that the process may run on (its affinity), at least 1.
+unsigned host_processors();
 
 // A failure of the host, as the system numbers it, and what it means as a
 // user reads it ("No such file or directory").
@@ -122,10 +127,11 @@ bool host_identify_name(const host_directory& directory, const std::string& name
 
 // While the guard lives, a hang-up, interrupt, quit, broken pipe or
 // termination signal (on Windows: a console's Ctrl-C, Ctrl-Break or close)
-// first removes a named temporary file, then ends the process in its default
-// way; a signal that the run was started with ignored stays ignored. A write
-// past the file-size limit fails instead of ending the process. One guard at
-// a time: the signals' actions are the process's.
+// first removes every named temporary file that exists, in whatever thread
+// it is being made or kept, then ends the process in its default way; a
+// signal that the run was started with ignored stays ignored. A write past
+// the file-size limit fails instead of ending the process. One guard at a
+// time: the signals' actions are the process's.
 class host_signal_guard {
 public:
     host_signal_guard();
@@ -142,8 +148,12 @@ private:
 // output directory, without a name where the file system allows (and
 // `unnamed` allows it), so that no name of it is ever seen. Windows makes
 // named ones only, each marked for removal by the system until it is kept.
-// The record is made once and used for one file after another, whose
-// temporary names differ.
+// A record is made once and used for one file after another, whose
+// temporary names differ, also from those of the process's other records;
+// the file may pass to another record, a copy, once the first is made to
+// hold none (its handle -1, neither unnamed nor named). At most
+// host_most_temporaries files exist at once.
+constexpr size_t host_most_temporaries = 256;
 struct host_temporary {
     host_file file;
     std::string name;            // its name of its own, when it has one
@@ -151,6 +161,7 @@ struct host_temporary {
     bool named = false;          // POSIX: it has the name, which goes unless the file is kept
     std::string descriptor_path;
     uint64_t name_state;         // the letters of the next name
+    int slot = -1;               // POSIX: where the signal handler finds the name
     host_temporary();
 };
 bool host_create_temporary(const host_directory& directory, host_temporary& temporary, bool unnamed);

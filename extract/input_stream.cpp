@@ -16,16 +16,26 @@
 input_stream::input_stream(size_t read_size)
     : buffer_(std::make_unique_for_overwrite<uint8_t[]>(capacity)), read_size_(read_size) {}
 
-void input_stream::start(host_file& file) {
-    next_ = end_ = 0;
-    ended_ = member_ = false;
+void input_stream::start(host_file& file, const uint8_t* first, size_t count) {
+    next_ = 0;
+    end_ = count;
+    if (count > 0) std::memcpy(buffer_.get(), first, count);
+    ended_ = member_ = at_places_ = false;
     file_ = &file;
-    read_ = 0;
+    read_ = count;
+}
+
+void input_stream::resume_at(uint64_t at) {
+    next_ = end_ = 0;
+    ended_ = false;
+    at_places_ = true;
+    offset_ = 0;
+    read_ = at;
 }
 
 void input_stream::start_member(host_file& file, uint64_t offset, uint64_t present, uint64_t member) {
     start(file);
-    member_ = true;
+    member_ = at_places_ = true;
     offset_ = offset;
     present_ = present;
     limit_ = std::min(member, present);
@@ -40,7 +50,7 @@ size_t input_stream::read_into(size_t room) {
     if (member_) room = size_t(std::min<uint64_t>(room, present_ - read_));
     if (room == 0) return 0;
     uint8_t* into = buffer_.get() + end_;
-    long got = member_ ? host_read_at(*file_, offset_ + read_, into, room) : host_read(*file_, into, room);
+    long got = at_places_ ? host_read_at(*file_, offset_ + read_, into, room) : host_read(*file_, into, room);
     if (got < 0) throw file_problem{"cannot read: " + host_problem(file_->failure)};
     uint64_t before = read_;
     read_ += uint64_t(got);

@@ -31,8 +31,12 @@ public:
     bool open(std::string& problem);
     // The place of the folder `parts` under DIR (none: DIR itself), its
     // folders made where they are missing; a folder that cannot be made is
-    // thrown as a file_problem.
+    // thrown as a file_problem. The place given before stays open while
+    // the places asked for hold it: so long as this is true.
     const output_place& place(const std::vector<std::string>& parts);
+    bool holds(const std::vector<std::string>& parts) const {
+        return parts.empty() || (parts == folder_parts_ && folder_place_.directory);
+    }
 
 private:
     const run_settings& settings_;

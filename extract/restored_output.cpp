@@ -8,9 +8,24 @@
 
 #include "extract/file_problem.h"
 
-restored_output::restored_output() : buffer_(std::make_unique_for_overwrite<uint8_t[]>(first + capacity)) {}
+restored_output::restored_output()
+    : own_(std::make_unique_for_overwrite<uint8_t[]>(first + capacity)), buffer_(own_.get()) {}
 
-void restored_output::start(host_file* to, const std::string& shown, bool text) {
+restored_output::~restored_output() = default;
+
+// The buffer in use is the writer's while the output is written behind.
+void restored_output::start(host_file* to, const std::string& shown, bool text, bool behind) {
+    behind = behind && to;
+    if (writing_behind_) behind_->wait();
+    if (writing_behind_ && !behind) {
+        behind_->give_back(buffer_);
+        buffer_ = own_.get();
+    } else if (behind && !writing_behind_) {
+        if (!behind_) behind_ = std::make_unique<write_behind>(first + capacity);
+        buffer_ = behind_->take_buffer();
+    }
+    writing_behind_ = behind;
+    if (behind) behind_->start(*to);
     used_ = first;
     to_ = to;
     shown_ = shown;
@@ -20,15 +35,26 @@ void restored_output::start(host_file* to, const std::string& shown, bool text) 
     length_ = 0;
 }
 
+// The bytes written before the failure are counted, and no more is written.
+void restored_output::write_failed() {
+    write_failed_ = true;
+    if (writing_behind_) length_ = behind_->wait().bytes;
+    throw file_problem{"cannot write " + shown_ + ": " + host_problem(to_->failure)};
+}
+
 // Counts what reached the output, or all when there is none.
 void restored_output::write(size_t from, size_t to) {
     if (!to_) length_ += to - from;
     if (!to_ || write_failed_ || to == from) return;
-    size_t written = host_write(*to_, buffer_.get() + from, to - from);
+    if (writing_behind_) {
+        behind_->hand_over(buffer_, from, to);
+        buffer_ = behind_->take_buffer();
+        if (behind_->failed()) write_failed();
+        return;
+    }
+    size_t written = host_write(*to_, buffer_ + from, to - from);
     length_ += written;
-    if (written == to - from) return;
-    write_failed_ = true;
-    throw file_problem{"cannot write " + shown_ + ": " + host_problem(to_->failure)};
+    if (written != to - from) write_failed();
 }
 
 void restored_output::flush() {
@@ -36,13 +62,17 @@ void restored_output::flush() {
     used_ = first;
     if (text_ && !judged_) {
         judged_ = true;
-        cleaning_ = sq_looks_like_text(buffer_.get() + first, count);
+        cleaning_ = sq_looks_like_text(buffer_ + first, count);
     }
-    if (cleaning_) write(0, sq_clean_text(&cleaner_, buffer_.get() + first, count, buffer_.get()));
+    if (cleaning_) write(0, sq_clean_text(&cleaner_, buffer_ + first, count, buffer_));
     else write(first, first + count);
 }
 
 void restored_output::finish() {
     flush();
-    if (cleaning_) write(0, sq_text_finish(&cleaner_, buffer_.get()));
+    if (cleaning_) write(0, sq_text_finish(&cleaner_, buffer_));
+    if (!writing_behind_ || write_failed_) return;
+    write_behind::written written = behind_->wait();
+    length_ = written.bytes;
+    if (written.failed) write_failed();
 }

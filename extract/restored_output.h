@@ -3,7 +3,10 @@
 // when asked and when they look like text (libsqdecode's rule, judged on the
 // first bytes: the data end at the first byte 0x1A, and CR LF becomes LF),
 // and written to the output, or only counted when there is none (testing
-// and listing). Their checksum is the decoder's.
+// and listing). The output of a large file may be written behind: each full
+// buffer is handed to a writer thread and the next one fills meanwhile; the
+// bytes written, and a write that fails, are the same. Their checksum is the
+// decoder's.
 #pragma once
 #include <sqdecode.h>
 
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "extract/host_files.h"
+#include "extract/write_behind.h"
 
 class restored_output {
 public:
@@ -20,20 +24,22 @@ public:
     static_assert(capacity >= SQ_TEXT_SAMPLE, "the first flush holds the bytes that the text rule judges");
 
     restored_output();
+    ~restored_output();
 
     // Starts the output of a file: `to` null for none; `shown` names it in
-    // messages.
-    void start(host_file* to, const std::string& shown, bool text);
+    // messages; `behind`: written behind.
+    void start(host_file* to, const std::string& shown, bool text, bool behind = false);
 
-    uint8_t* at() { return buffer_.get() + used_; } // where the next restored byte goes
+    uint8_t* at() { return buffer_ + used_; } // where the next restored byte goes
     size_t room() const { return first + capacity - used_; }
     void placed(size_t count) { used_ += count; }
 
     // Cleans and writes what the buffer holds; a write that fails is thrown
-    // as a file_problem, and after it nothing more is written.
+    // as a file_problem, and after it nothing more is written. Written
+    // behind, the failure is thrown at a later flush, once it is known.
     void flush();
     // The last flush of the file, with the carriage return that text
-    // clean-up may still hold back.
+    // clean-up may still hold back; written behind, it waits for the writer.
     void finish();
 
     uint64_t length() const { return length_; } // of the bytes that went out, after text clean-up
@@ -46,8 +52,12 @@ private:
     static constexpr size_t first = 1;
 
     void write(size_t from, size_t to);
+    [[noreturn]] void write_failed();
 
-    std::unique_ptr<uint8_t[]> buffer_;
+    std::unique_ptr<uint8_t[]> own_;
+    uint8_t* buffer_;                      // own_, or one of the writer's
+    std::unique_ptr<write_behind> behind_; // made for the first output written behind
+    bool writing_behind_ = false;
     size_t used_ = first;
     host_file* to_ = nullptr;
     std::string shown_;

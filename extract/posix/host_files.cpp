@@ -12,6 +12,8 @@
 
 #include <sqdecode.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,16 +32,23 @@ constexpr char temporary_prefix[] = ".sqextract-";
 constexpr size_t prefix_length = sizeof temporary_prefix - 1;
 constexpr size_t letters = 6;
 
-// What the signal handler removes: the named temporary file that exists, by
-// its directory and its name. A handler is given no record of the run, so
-// this is the one state of the host outside its callers' records, and there
-// is one for the process; it changes only while the guarded signals wait.
+// What the signal handler removes: the named temporary files that exist, each
+// by its directory and its name in a slot of its own. A handler is given no
+// record of the run, so the slots are the one state of the host outside its
+// callers' records, one array for the process. A slot is busy while its file
+// is made, named or removed, which its thread does with the guarded signals
+// waiting, so that the handler, which runs in another thread then, waits for
+// it and finds the file named or gone. Once a handler has begun (`ending`), a
+// thread that would make, name or remove a file waits for the end instead.
+enum slot_state : int { slot_free, slot_busy, slot_named };
 struct removed_by_signal {
+    std::atomic<int> state;
     int directory;
     char name[prefix_length + letters + 1];
-    volatile sig_atomic_t exists;
 };
-removed_by_signal at_signal = {-1, {}, 0};
+removed_by_signal at_signal[host_most_temporaries];
+std::atomic<int> ending;
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
 
 constexpr int guarded_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM};
 constexpr int guarded_count = sizeof guarded_signals / sizeof guarded_signals[0];
@@ -59,34 +69,63 @@ int above_standard_descriptors(int descriptor) {
     return moved;
 }
 
-void remove_temporary_and_end(int signal_number) {
-    if (at_signal.exists) unlinkat(at_signal.directory, at_signal.name, 0);
+void remove_temporaries_and_end(int signal_number) {
+    ending.store(1);
+    for (removed_by_signal& slot : at_signal) {
+        int state;
+        while ((state = slot.state.load()) == slot_busy) {
+        }
+        if (state == slot_named) unlinkat(slot.directory, slot.name, 0);
+    }
     signal(signal_number, SIG_DFL);
     raise(signal_number);
 }
 
-// The guarded signals wait while the temporary file is made or named, so that
-// the handler always knows whether it exists.
+// The guarded signals wait in this thread while it makes, names or removes a
+// temporary file, so that the handler always knows whether the file exists.
 struct signals_held {
     sigset_t before;
     signals_held() {
         sigset_t held;
         sigemptyset(&held);
         for (int signal_number : guarded_signals) sigaddset(&held, signal_number);
-        sigprocmask(SIG_BLOCK, &held, &before);
+        pthread_sigmask(SIG_BLOCK, &held, &before);
     }
-    ~signals_held() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+    ~signals_held() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
 };
 
+// The temporary file's slot, busy from here until set_named: a free one
+// taken when it has none. No slot is free only when more temporary files
+// exist than the host's most, which no run makes.
+bool hold_slot(host_temporary& temporary) {
+    for (int at = 0; temporary.slot < 0 && at < int(host_most_temporaries); ++at) {
+        int free = slot_free;
+        if (at_signal[at].state.compare_exchange_strong(free, slot_busy)) temporary.slot = at;
+    }
+    if (temporary.slot < 0) {
+        errno = ENFILE;
+        return false;
+    }
+    at_signal[temporary.slot].state.store(slot_busy);
+    if (!ending.load()) return true;
+    at_signal[temporary.slot].state.store(slot_free);
+    for (;;) pause(); // a signal is ending the run: its handler raises it again
+}
+
 // The temporary file has a name of its own, which the handler is to remove,
-// or no longer has one.
+// or no longer has one; its slot is no longer busy.
 void set_named(const host_directory& directory, host_temporary& temporary, bool named) {
     temporary.named = named;
-    at_signal.exists = 0;
-    if (!named) return;
-    at_signal.directory = descriptor_of(directory.handle);
-    std::memcpy(at_signal.name, temporary.name.c_str(), temporary.name.size() + 1);
-    at_signal.exists = 1;
+    if (temporary.slot < 0) return;
+    removed_by_signal& slot = at_signal[temporary.slot];
+    if (!named) {
+        slot.state.store(slot_free);
+        temporary.slot = -1;
+        return;
+    }
+    slot.directory = descriptor_of(directory.handle);
+    std::memcpy(slot.name, temporary.name.c_str(), temporary.name.size() + 1);
+    slot.state.store(slot_named);
 }
 
 // Six letters that differ from run to run and from file to file.
@@ -142,6 +181,7 @@ bool create_unnamed(int directory, host_temporary& temporary) {
 bool create_named(const host_directory& directory, host_temporary& temporary) {
     temporary.unnamed = false;
     host_failure& failure = temporary.file.failure;
+    if (!hold_slot(temporary)) return failed(failure);
     for (int attempt = 0; attempt < 100; ++attempt) {
         new_temporary_name(temporary);
         int descriptor = openat(descriptor_of(directory.handle), temporary.name.c_str(),
@@ -154,15 +194,18 @@ bool create_named(const host_directory& directory, host_temporary& temporary) {
         }
         int saved = errno;
         if (descriptor >= 0) unlinkat(descriptor_of(directory.handle), temporary.name.c_str(), 0);
+        set_named(directory, temporary, false);
         errno = saved;
         return failed(failure);
     }
+    set_named(directory, temporary, false);
     return failed(failure);
 }
 
 // An unnamed file that is to replace a name gets a temporary name first, so
 // that a rename can replace the name at once.
 bool name_unnamed(const host_directory& directory, host_temporary& temporary) {
+    if (!hold_slot(temporary)) return failed(temporary.file.failure);
     for (int attempt = 0; attempt < 100; ++attempt) {
         new_temporary_name(temporary);
         if (linkat(AT_FDCWD, temporary.descriptor_path.c_str(), descriptor_of(directory.handle),
@@ -170,8 +213,9 @@ bool name_unnamed(const host_directory& directory, host_temporary& temporary) {
             set_named(directory, temporary, true);
             return true;
         }
-        if (errno != EEXIST) return failed(temporary.file.failure);
+        if (errno != EEXIST) break;
     }
+    set_named(directory, temporary, false);
     return failed(temporary.file.failure);
 }
 
@@ -197,7 +241,29 @@ std::string host_joined_path(const std::string& directory, const std::string& na
 
 int host_name_rules() { return SQ_NAMES_POSIX; }
 
-std::string host_problem(host_failure failure) { return std::strerror(int(failure.code)); }
+namespace {
+
+// strerror_r as the C library gives it: the GNU one gives the text, the
+// POSIX one puts it into the buffer.
+[[maybe_unused]] const char* error_text(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* error_text(int result, const char* buffer) {
+    return result == 0 ? buffer : "Unknown error";
+}
+
+} // namespace
+
+// strerror_r, not strerror, whose text may be shared between threads.
+std::string host_problem(host_failure failure) {
+    char buffer[256];
+    return error_text(strerror_r(int(failure.code), buffer, sizeof buffer), buffer);
+}
+
+unsigned host_processors() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(std::max(1, CPU_COUNT(&set)));
+    long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? unsigned(online) : 1;
+}
 
 host_file host_standard_input() { return host_file{STDIN_FILENO, {}}; }
 
@@ -352,7 +418,7 @@ struct host_signal_guard::saved_actions {
 
 host_signal_guard::host_signal_guard() : saved(std::make_unique<saved_actions>()) {
     struct sigaction guard = {}, ignore = {};
-    guard.sa_handler = remove_temporary_and_end;
+    guard.sa_handler = remove_temporaries_and_end;
     ignore.sa_handler = SIG_IGN;
     for (int i = 0; i < guarded_count; ++i) {
         sigaction(guarded_signals[i], nullptr, &saved->guarded[i]);
@@ -366,7 +432,10 @@ host_signal_guard::~host_signal_guard() {
     sigaction(SIGXFSZ, &saved->file_size, nullptr);
 }
 
-host_temporary::host_temporary() : name_state(uint64_t(getpid()) << 32 ^ uint64_t(time(nullptr))) {}
+// The letters differ between the records of one process too.
+host_temporary::host_temporary()
+    : name_state(uint64_t(getpid()) << 32 ^ uint64_t(time(nullptr)) ^
+                 uint64_t(reinterpret_cast<uintptr_t>(this)) * 0x9E3779B97F4A7C15u) {}
 
 bool host_create_temporary(const host_directory& directory, host_temporary& temporary, bool unnamed) {
     signals_held held;
@@ -402,11 +471,13 @@ host_kept host_keep_temporary(const host_directory& directory, host_temporary& t
     bool unnamed = temporary.unnamed;
     if (!unnamed && !close_file(file)) return host_kept::not_written;
     if (unnamed && replace && !name_unnamed(directory, temporary)) return host_kept::failed;
-    int result = unnamed && !replace
-                     ? linkat(AT_FDCWD, temporary.descriptor_path.c_str(), in, name.c_str(), AT_SYMLINK_FOLLOW)
-                     : rename_onto(in, temporary.name.c_str(), name.c_str(), replace);
+    const bool renamed = !unnamed || replace;
+    if (renamed) hold_slot(temporary);
+    int result = renamed ? rename_onto(in, temporary.name.c_str(), name.c_str(), replace)
+                         : linkat(AT_FDCWD, temporary.descriptor_path.c_str(), in, name.c_str(), AT_SYMLINK_FOLLOW);
     if (result != 0) {
         failed(file.failure);
+        if (renamed) set_named(directory, temporary, true);
         return file.failure.code == EEXIST ? host_kept::name_taken : host_kept::failed;
     }
     set_named(directory, temporary, false);
@@ -422,6 +493,7 @@ void host_discard_temporary(const host_directory& directory, host_temporary& tem
     temporary.file.handle = -1;
     if (!temporary.named) return;
     signals_held held;
+    hold_slot(temporary);
     unlinkat(descriptor_of(directory.handle), temporary.name.c_str(), 0);
     set_named(directory, temporary, false);
 }

@@ -30,14 +30,15 @@ constexpr DWORD is_a_directory = 0x20000000 | 21;
 constexpr char temporary_prefix[] = ".sqextract-";
 
 // The lock that a control event takes, and keeps, to end the run while no
-// temporary file is being made or kept. The handler of the event runs in a
+// temporary file is being made or kept: the threads that make and keep them
+// share it, the event takes it alone. The handler of the event runs in a
 // thread of its own and is given no record of the run, so the lock is the
 // process's, outside its callers' records.
 SRWLOCK temporary_lock = SRWLOCK_INIT;
 
 struct temporary_held {
-    temporary_held() { AcquireSRWLockExclusive(&temporary_lock); }
-    ~temporary_held() { ReleaseSRWLockExclusive(&temporary_lock); }
+    temporary_held() { AcquireSRWLockShared(&temporary_lock); }
+    ~temporary_held() { ReleaseSRWLockShared(&temporary_lock); }
 };
 
 bool failed(host_failure& failure, DWORD error = GetLastError()) {
@@ -230,7 +231,10 @@ std::string temporary_name(uint64_t& state) {
     return name;
 }
 
-uint64_t first_name_state() { return uint64_t(GetCurrentProcessId()) << 32 ^ GetTickCount64(); }
+uint64_t first_name_state(const void* record) {
+    return uint64_t(GetCurrentProcessId()) << 32 ^ GetTickCount64() ^
+           uint64_t(reinterpret_cast<uintptr_t>(record)) * 0x9E3779B97F4A7C15u;
+}
 
 // Holds a directory open without sharing its removal, so that its path
 // keeps naming it. A link (a reparse point) is not a directory of the run's,
@@ -280,6 +284,14 @@ std::string host_joined_path(const std::string& directory, const std::string& na
 int host_name_rules() { return SQ_NAMES_WINDOWS; }
 
 std::string host_problem(host_failure failure) { return message_of(failure.code); }
+
+unsigned host_processors() {
+    DWORD_PTR process = 0, system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return 1;
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+}
 
 host_file host_standard_input() { return host_file{handle_value(GetStdHandle(STD_INPUT_HANDLE)), {}}; }
 
@@ -374,7 +386,7 @@ bool host_create_spool(host_file& spool) {
     DWORD length = GetTempPathW(DWORD(folder.size()), folder.data());
     if (length == 0 || length > folder.size()) return failed(spool.failure);
     folder.resize(length);
-    uint64_t state = first_name_state();
+    uint64_t state = first_name_state(&spool);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::wstring path = folder + wide_of(temporary_name(state));
         HANDLE created = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -468,7 +480,8 @@ host_signal_guard::host_signal_guard() { SetConsoleCtrlHandler(end_by_control_ev
 
 host_signal_guard::~host_signal_guard() { SetConsoleCtrlHandler(end_by_control_event, FALSE); }
 
-host_temporary::host_temporary() : name_state(first_name_state()) {}
+// The letters differ between the records of one process too.
+host_temporary::host_temporary() : name_state(first_name_state(this)) {}
 
 bool host_create_temporary(const host_directory& directory, host_temporary& temporary, bool) {
     temporary_held held;

@@ -210,7 +210,9 @@ TEST(Files, AnOutputThatCannotGrowLeavesNothing) {
 // The output directory is a file system of its own with room for 65,536
 // bytes: the restore that does not fit leaves nothing, so the next file has
 // room again; with --keep-broken it keeps the 65,536 bytes, and the next has
-// no room for a byte of its own.
+// no room for a byte of its own. That is the order of one thread (-T 1);
+// with more, files that fill the disk together share its room in any order
+// (tests/extract/parallel_test.cpp).
 TEST(Files, AFullDiskLeavesNothing) {
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep ? "--keep-broken" : "");
@@ -220,7 +222,7 @@ TEST(Files, AFullDiskLeavesNothing) {
         directory.PUT("SMALL.SQ", SQUEEZE(AS_BYTES("fits"), "SMALL"));
         SMALL_DISK disk(directory.FULL_NAME("out"), 65536);
         if (!disk.mounted) GTEST_SKIP() << "a full disk needs a file system of its own, which only root may mount";
-        std::vector<std::string> arguments = {"-d", "out", "BIG.SQ", "SMALL.SQ"};
+        std::vector<std::string> arguments = {"-T", "1", "-d", "out", "BIG.SQ", "SMALL.SQ"};
         if (keep) arguments.push_back("--keep-broken");
         const std::string full = ": No space left on device";
         EXPECT_EXTRACT(RUN_SQEXTRACT(directory, arguments), "",

@@ -148,6 +148,9 @@ TEST(Modes, UsageErrorsHelpAndVersion) {
         {{"A.SQ", "-d"}, "-d needs a directory"},
         {{"A.SQ", "--directory"}, "--directory needs a directory"},
         {{"A.SQ", "-m"}, "-m needs a pattern"},
+        {{"A.SQ", "-T"}, "-T needs a number of threads"},
+        {{"-T", "x", "A.SQ"}, "-T takes a number of threads from 0 to 64"},
+        {{"--threads=65", "A.SQ"}, "--threads takes a number of threads from 0 to 64"},
         {{"--test=yes", "A.SQ"}, "--test takes no value"},
         {{"-x", "A.SQ"}, "unknown option -x"},
         {{"--keep-going", "A.SQ"}, "unknown option --keep-going"},
@@ -161,14 +164,15 @@ TEST(Modes, UsageErrorsHelpAndVersion) {
     for (const char* asked : {"--help", "-h"}) {
         RUN_RESULT help = RUN_SQEXTRACT(directory, {"A.SQ", asked});
         EXPECT_EQ(help.out.rfind("Usage: sqextract [-t | -l | -c] [-d DIR] [-f | -n] [-L] [-r] [-v] [-q] "
-                                 "[-m PATTERN]...\n                 [--into-folders] [--text] [--keep-broken] "
+                                 "[-m PATTERN]...\n                 [-T N] [--into-folders] [--text] [--keep-broken] "
                                  "[--] FILE...\n       sqextract --help | --version\n",
                                  0),
                   0u);
         for (const char* option :
              {"-d, --directory=DIR ", "-f, --force ", "-n, --no-clobber ", "-L, --lower ", "-r, --recursive ",
               "-m, --member=PATTERN ", "    --into-folders ", "-v, --verbose ", "-q, --quiet ", "-t, --test ",
-              "-l, --list ", "-c, --stdout ", "    --text ", "    --keep-broken ", "-k, --keep ", "-h, --help ",
+              "-l, --list ", "-c, --stdout ", "    --text ", "    --keep-broken ", "-T, --threads=N ", "-k, --keep ",
+              "-h, --help ",
               "    --version "})
             EXPECT_NE(help.out.find("\n  " + std::string(option)), std::string::npos) << option;
         EXPECT_EXTRACT(help, help.out, "", 0);

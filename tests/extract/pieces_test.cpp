@@ -23,6 +23,7 @@ std::string READ(std::vector<const char*> arguments) {
                                 {s.keep_broken, " --keep-broken"}, {s.help, " --help"}, {s.version, " --version"}})
             if (on) text += name;
         for (const std::string& pattern : s.member_patterns) text += " -m " + pattern;
+        if (s.threads >= 0) text += " -T " + std::to_string(s.threads);
         for (const std::string& file : s.files) text += " [" + file + "]";
         return text;
     } catch (const usage_error& usage) {
@@ -55,6 +56,15 @@ TEST(CommandLine, OptionsBeforeAndBetweenFiles) {
         {{"-fn", "A"}, "usage: only one of -f and -n may be given"},
         {{"--force=yes", "A"}, "usage: --force takes no value"},
         {{"A", "--member"}, "usage: --member needs a pattern"},
+        // -T: a number of threads from 0 to 64, in every form of a value.
+        {{"-T4", "A", "-T", "0"}, "extract -T 0 [A]"},
+        {{"--threads=64", "A", "-vT", "12"}, "extract -v -T 12 [A]"},
+        {{"--threads", "007", "A"}, "extract -T 7 [A]"},
+        {{"-T", "65", "A"}, "usage: -T takes a number of threads from 0 to 64"},
+        {{"-T-1", "A"}, "usage: -T takes a number of threads from 0 to 64"},
+        {{"--threads=", "A"}, "usage: --threads takes a number of threads from 0 to 64"},
+        {{"-T", "99999999999999999999", "A"}, "usage: -T takes a number of threads from 0 to 64"},
+        {{"A", "-T"}, "usage: -T needs a number of threads"},
         // Every long option, and the values of -d and -m in each of their forms.
         {{"--directory=OUT", "--member=*.TQT", "-m", "A*", "-mB?", "--member", "[CD]*", "A"},
          "extract -d OUT -m *.TQT -m A* -m B? -m [CD]* [A]"},
