@@ -7,14 +7,17 @@
 // bytes a read) and whether the table decoder starts at the first byte, so
 // that short inputs reach the refills and the table decoder too; the low byte
 // chooses -f, --keep-broken and the named temporary file of file systems
-// without unnamed ones. An input that sqextract reads as a CP/M library is
-// left out: sqrestore knows no libraries.
+// without unnamed ones, and the threads of -T, with the file in segments of a
+// few bytes when there are more than one. An input that sqextract reads as a
+// CP/M library is left out: sqrestore knows no libraries.
 #include <sqdecode.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "extract/settings.h"
 #include "tests/support/in_process.h"
@@ -39,6 +42,18 @@ run_tuning HOW_IT_ARRIVES(uint8_t choice) {
     return tuning;
 }
 
+// -T, and segments of a few bytes up for more than one thread.
+std::vector<std::string> THREADS(uint8_t choice, run_tuning& tuning) {
+    static const char* const threads[] = {"1", "1", "2", "3", "4", "8", "2", "5"};
+    static const size_t segment_bytes[] = {1, 3, 17, 4096};
+    const char* chosen = threads[(choice >> 3) & 7];
+    if (chosen[0] != '1') {
+        tuning.segments_from = 0;
+        tuning.segment_bytes = segment_bytes[choice >> 6];
+    }
+    return {"-T", chosen};
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,14 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EXPECTED_EXTRACT expected = EXPECTED_FROM_SQRESTORE(input, sqrestore, REFERENCE_RESTORE(input).end_as_count);
     directory.PUT("A.SQ", input);
     run_tuning tuning = HOW_IT_ARRIVES(size > 3 ? data[3] : 0);
+    const uint8_t choice = size > 2 ? data[2] : 0;
+    const std::vector<std::string> threads = THREADS(choice, tuning);
     std::string differences;
     {
         CURRENT_DIRECTORY inside(directory.path);
-        differences = DIFFERENCES_ON_STANDARD_OUTPUT({}, "", expected, tuning);
-        uint8_t choice = size > 2 ? data[2] : 0;
+        differences = DIFFERENCES_ON_STANDARD_OUTPUT({}, "", expected, tuning, threads);
         tuning.unnamed_temporaries = !(choice & 4);
         if (STORED_NAME_FITS(data, size))
-            differences += DIFFERENCES_INTO_A_DIRECTORY(expected, choice & 2, choice & 1, tuning);
+            differences += DIFFERENCES_INTO_A_DIRECTORY(expected, choice & 2, choice & 1, tuning, threads);
     }
     if (!differences.empty()) {
         std::fprintf(stderr, "sqextract differs from what sqrestore calls for: status %d, %zu bytes, %s\n%s",

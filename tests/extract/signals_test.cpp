@@ -17,16 +17,13 @@
 // so there the removal may come a moment after the wait for it returns.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
-#include "extract/run.h"
 #include "tests/extract/extract_run.h"
+#include "tests/extract/held_run.h"
 #include "tests/support/squeezed_file.h"
 #include "tools/squeezer.h"
 
@@ -35,73 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int CONTROL_C_EXIT_STATUS = 0xC000013A & 0xFF;
-
-struct HELD_RUN {
-    pid_t child;
-    int input; // the pipe to its standard input
-};
-
-// Standard output and error go to ERRORS in `logs`, outside the directory.
-HELD_RUN START_HELD(const SCRATCH_DIRECTORY& directory, const SCRATCH_DIRECTORY& logs,
-                    const std::vector<std::string>& arguments, bool named_temporary) {
-    int input[2];
-    if (pipe(input) != 0) throw std::runtime_error("cannot make a pipe");
-    std::vector<std::string> command = PROGRAM_COMMAND(SQEXTRACT_PROGRAM, arguments);
-    std::vector<char*> argv;
-    for (std::string& word : command) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::string errors = logs.FULL_NAME("ERRORS");
-    pid_t child = fork();
-    if (child == 0) {
-        int log = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(input[0], STDIN_FILENO);
-        dup2(log, STDOUT_FILENO);
-        dup2(log, STDERR_FILENO);
-        for (int descriptor : {input[0], input[1], log}) close(descriptor);
-        for (int signal_number : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) std::signal(signal_number, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (chdir(directory.path.c_str()) != 0) _exit(127);
-        SET_PROGRAM_ENVIRONMENT();
-        if (!named_temporary) execv(command[0].c_str(), argv.data());
-        run_tuning named;
-        named.unnamed_temporaries = false;
-        _exit(run_sqextract(int(argv.size()) - 2, argv.data() + 1, named));
-    }
-    close(input[0]);
-    return {child, input[1]};
-}
-
-std::vector<std::string> NAMES_IN(const std::string& path) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The names once they are the expected ones, or as they stand after five
-// seconds. A POSIX host has removed its temporary file when the process ends.
-std::vector<std::string> NAMES_SETTLED_IN(const std::string& path, const std::vector<std::string>& expected) {
-    std::vector<std::string> names = NAMES_IN(path);
-    for (int wait = 0; TESTED_ON_WINDOWS && names != expected && wait < 250; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        names = NAMES_IN(path);
-    }
-    return names;
-}
-
-// Until the process holds a file open in the directory, named or not.
-bool WAIT_FOR_A_FILE_IN(pid_t process, const std::string& directory) {
-    std::string fds = "/proc/" + std::to_string(process) + "/fd";
-    for (int wait = 0; wait < 1000; ++wait) {
-        std::error_code ignored;
-        for (const auto& entry : fs::directory_iterator(fds, ignored))
-            if (fs::read_symlink(entry.path(), ignored).string().starts_with(directory + "/")) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 TEST(Signals, ARunEndedByASignalLeavesNoTemporaryFile) {
     const BYTES old = AS_BYTES("was there before"), first = AS_BYTES("restored before the signal");
@@ -123,7 +53,7 @@ TEST(Signals, ARunEndedByASignalLeavesNoTemporaryFile) {
             HELD_RUN run = START_HELD(directory, logs, arguments, named);
             size_t half = held.size() / 2;
             ASSERT_EQ(write(run.input, held.data(), half), ssize_t(half));
-            bool temporary_seen = WAIT_FOR_A_FILE_IN(run.child, fs::canonical(directory.FULL_NAME("out")));
+            bool temporary_seen = WAIT_FOR_FILES_IN(run.child, fs::canonical(directory.FULL_NAME("out")), 1, "FIRST.TXT");
             kill(run.child, signal_number);
             int status = 0;
             waitpid(run.child, &status, 0);

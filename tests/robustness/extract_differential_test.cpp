@@ -7,10 +7,11 @@
 // every entry of the tree; the table decoder from the first byte with the
 // input arriving one byte a read; the same with six walks on pieces of a
 // byte and more, 64 bytes a read, so that the table decoder has spans to
-// work on; the plain walk alone, three bytes a read) and once into a
-// directory, where it leaves its file only when it restored
-// well, or what was restored of it with --keep-broken; by turns with -f, and
-// through the named temporary file of file systems without unnamed ones.
+// work on; the plain walk alone, three bytes a read) and twice into a
+// directory, where it leaves its file only when it restored well, or what
+// was restored of it with --keep-broken; by turns with -f, and through the
+// named temporary file of file systems without unnamed ones; the second time
+// on three threads in segments of a few bytes, its output written behind.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -92,8 +93,13 @@ TEST(ExtractDifferential, EachDamagedFileAsSqrestoreRestoredIt) {
             ++number;
             run_tuning into_a_directory;
             into_a_directory.unnamed_temporaries = number & 1;
-            std::string differences = RESTORED_EVERY_WAY(expected) +
-                                      DIFFERENCES_INTO_A_DIRECTORY(expected, number & 2, number & 4, into_a_directory);
+            run_tuning in_segments = into_a_directory;
+            in_segments.segments_from = 0;
+            in_segments.segment_bytes = 1 + size_t(number) % 7;
+            std::string differences =
+                RESTORED_EVERY_WAY(expected) +
+                DIFFERENCES_INTO_A_DIRECTORY(expected, number & 2, number & 4, into_a_directory) +
+                DIFFERENCES_INTO_A_DIRECTORY(expected, number & 4, number & 2, in_segments, {"-T", "3"});
             if (!differences.empty() && ++failures <= MOST_FAILURES_SHOWN)
                 ADD_FAILURE() << file.label << ": expected status " << expected.status << ", "
                               << expected.restored.size() << " bytes, " << expected.problem << "\n"

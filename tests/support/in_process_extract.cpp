@@ -90,8 +90,10 @@ EXPECTED_EXTRACT EXPECTED_FROM_SQRESTORE(const BYTES& input, const RESTORE_OUTCO
 }
 
 std::string DIFFERENCES_ON_STANDARD_OUTPUT(const std::vector<std::string>& files_before, const std::string& before,
-                                           const EXPECTED_EXTRACT& expected, const run_tuning& tuning) {
-    std::vector<std::string> arguments = {"-c"};
+                                           const EXPECTED_EXTRACT& expected, const run_tuning& tuning,
+                                           const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = options;
+    arguments.push_back("-c");
     arguments.insert(arguments.end(), files_before.begin(), files_before.end());
     arguments.push_back("A.SQ");
     return RUN_DIFFERENCES("to standard output", RUN_SQEXTRACT_IN_PROCESS(arguments, tuning),
@@ -99,8 +101,9 @@ std::string DIFFERENCES_ON_STANDARD_OUTPUT(const std::vector<std::string>& files
 }
 
 std::string DIFFERENCES_INTO_A_DIRECTORY(const EXPECTED_EXTRACT& expected, bool replace, bool keep_broken,
-                                         const run_tuning& tuning) {
-    std::vector<std::string> arguments = {"-d", "out", "A.SQ"};
+                                         const run_tuning& tuning, const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"-d", "out", "A.SQ"});
     if (replace) arguments.push_back("-f");
     if (keep_broken) arguments.push_back("--keep-broken");
     EXTRACT_RUN run = RUN_SQEXTRACT_IN_PROCESS(arguments, tuning);

@@ -39,12 +39,14 @@ EXPECTED_EXTRACT EXPECTED_FROM_SQRESTORE(const BYTES& input, const RESTORE_OUTCO
 
 // The differences, one line each, of a run "sqextract -c FILE... A.SQ" in the
 // current directory from what is expected of A.SQ; the files before it are
-// good files that restore as `before`. Empty when there are none.
+// good files that restore as `before`. Empty when there are none. `options`
+// come first (-T N).
 std::string DIFFERENCES_ON_STANDARD_OUTPUT(const std::vector<std::string>& files_before, const std::string& before,
-                                           const EXPECTED_EXTRACT& expected, const run_tuning& tuning = {});
+                                           const EXPECTED_EXTRACT& expected, const run_tuning& tuning = {},
+                                           const std::vector<std::string>& options = {});
 // The same for "sqextract -d out A.SQ [-f] [--keep-broken]": the run leaves
 // the file of A.SQ in the directory "out" of the current directory only when
 // it restored well, or with --keep-broken what was restored of it; "out" is
 // empty again afterwards.
 std::string DIFFERENCES_INTO_A_DIRECTORY(const EXPECTED_EXTRACT& expected, bool replace, bool keep_broken,
-                                         const run_tuning& tuning = {});
+                                         const run_tuning& tuning = {}, const std::vector<std::string>& options = {});
