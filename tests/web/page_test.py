@@ -9,8 +9,8 @@ time of the 32 MB file beside the same library built natively, the time to
 ready, and a closing line "N passed, N failed". Exits 77 (skipped) when
 Chromium, chromedriver, Selenium or the built page is missing.
 
-  page_test.py --page FOLDER --squeezer SQSQUEEZE --native NATIVE_RESTORE
-               --example GUIDE.SQ [--missing REASON] [--screenshot PNG]
+  page_test.py --page FOLDER --squeezer SQSQUEEZE --library MAKE_LIBRARY
+               --native NATIVE_RESTORE --example GUIDE.SQ [--missing REASON] [--screenshot PNG]
 """
 import argparse
 import dataclasses
@@ -46,10 +46,13 @@ class Checks:
 
 def expected_summary(table):
     results = [fixture.result for fixture in table]
-    counts = [(results.count('Checksum ok'), 'restored'), (results.count('Checksum mismatch'), 'with a checksum mismatch'),
-              (sum(result.startswith('Damaged') for result in results), 'damaged'),
-              (results.count('Not a squeezed file'), 'not squeezed')]
-    return f'{len(table)} files: ' + ', '.join(f'{n} {what}' for n, what in counts if n) + '.'
+    libraries = sum(result.startswith(('Library', 'Checksum ok; library')) for result in results)
+    counts = [(results.count('Checksum ok'), 'restored', 'restored'), (libraries, 'library', 'libraries'),
+              (results.count('Checksum mismatch'), 'with a checksum mismatch', 'with a checksum mismatch'),
+              (sum(result.startswith('Damaged') for result in results), 'damaged', 'damaged'),
+              (results.count('Neither squeezed nor a library'), 'neither squeezed nor a library',
+               'neither squeezed nor libraries')]
+    return f'{len(table)} files: ' + ', '.join(f'{n} {one if n == 1 else more}' for n, one, more in counts if n) + '.'
 
 
 def run_session(way, args, work, check, table, big):
@@ -96,7 +99,7 @@ def skip(reason):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ('--page', '--missing', '--squeezer', '--native', '--example', '--screenshot'):
+    for option in ('--page', '--missing', '--squeezer', '--library', '--native', '--example', '--screenshot'):
         parser.add_argument(option, default='')
     args = parser.parse_args()
     if args.missing or not (pathlib.Path(args.page) / 'index.html').is_file():
@@ -113,7 +116,8 @@ def main():
         work = pathlib.Path(scratch)
         native = native_restorer(args.native, work)
         squeezer = fixtures.Squeezer(args.squeezer, work)
-        table = fixtures.fixtures(squeezer, args.example, native)
+        libraries = fixtures.LibraryMaker(args.library, work)
+        table = fixtures.fixtures(squeezer, libraries, args.example, native)
         for fixture in table:
             status, data, _ = native(fixture.data)
             if fixture.restored is not None:

@@ -19,19 +19,24 @@ try:
 except ImportError:  # the page test is skipped, and says why
     By = None
 
-FINAL_STATES = ('restored', 'mismatch', 'damaged', 'not-squeezed', 'failed')
+FINAL_STATES = ('restored', 'library', 'mismatch', 'damaged', 'not-squeezed', 'failed')
 
-ROWS = """return Array.from(document.querySelectorAll('#results tr.file-row'), row => {
+# Each file's group of rows: the file's row, then its members'.
+ROWS = """const read = row => {
   const cell = key => row.querySelector('.cell-' + key);
   const link = row.querySelector('a.save');
-  return {state: row.dataset.state, file: cell('file').textContent,
+  const note = key => cell(key).querySelector('.note') ? cell(key).querySelector('.note').textContent : '';
+  return {state: row.dataset.state, file: cell('file').textContent, kind: cell('kind').textContent,
           name: cell('name').firstChild ? cell('name').firstChild.textContent : '',
           sha256: cell('name').querySelector('code') ? cell('name').querySelector('code').textContent : null,
-          size: cell('size').textContent, result: cell('result').textContent, date: cell('date').textContent,
+          size: cell('size').firstChild ? cell('size').firstChild.textContent : '', sizeNote: note('size'),
+          result: cell('result').textContent, date: cell('date').textContent,
           time: cell('time').textContent, download: link ? link.download : null,
-          note: row.querySelector('.note') ? row.querySelector('.note').textContent : '',
-          view: row.querySelector('button.view') !== null};
-});"""
+          note: note('take'), view: row.querySelector('button.view') !== null};
+};
+return Array.from(document.querySelectorAll('#results tbody.entry'), group => ({
+  ...read(group.querySelector('tr.file-row')),
+  members: Array.from(group.querySelectorAll('tr.member-row'), read)}));"""
 
 DROP = """const [files] = arguments;
 const transfer = new DataTransfer();
@@ -102,11 +107,25 @@ class Session:
     def element(self, css):
         return self.browser.driver.find_element(By.CSS_SELECTOR, css)
 
-    def row_element(self, file_name, css):
-        for row in self.browser.driver.find_elements(By.CSS_SELECTOR, '#results tr.file-row'):
-            if row.find_element(By.CSS_SELECTOR, '.cell-file').text == file_name:
-                return row.find_element(By.CSS_SELECTOR, css)
-        raise LookupError(file_name)
+    def row_element(self, file_name, css, member=None):
+        """The element at `css` in the row of the file, or of its member; None when there is none."""
+        for group in self.browser.driver.find_elements(By.CSS_SELECTOR, '#results tbody.entry'):
+            if group.find_element(By.CSS_SELECTOR, 'tr.file-row .cell-file').text != file_name:
+                continue
+            rows = group.find_elements(By.CSS_SELECTOR, 'tr.member-row' if member else 'tr.file-row')
+            for row in rows:
+                if member is None or row.find_element(By.CSS_SELECTOR, '.cell-file').text == member:
+                    found = row.find_elements(By.CSS_SELECTOR, css)
+                    return found[0] if found else None
+        return None
+
+    def takeables(self):
+        """Every file and member that the page offers: (fixture, member or
+        None, what it is called in a check)."""
+        for fixture in self.table:
+            yield fixture, None, fixture.file_name
+            for member in fixture.members:
+                yield member, fixture, f'{fixture.file_name}: {member.name}'
 
     def check_rows(self, rows):
         check, way = self.check, self.way
@@ -115,26 +134,53 @@ class Session:
             if not check(row is not None, f'{way}: a row for {fixture.file_name}'):
                 continue
             what = f'{way}: {fixture.file_name}'
-            size = '—' if fixture.name == '—' else f'{len(fixture.restored or b""):,} byte'
+            check(row['kind'] == fixture.kind, f'{what}: kind', row['kind'])
             check(row['name'] == fixture.name, f'{what}: restored as', row['name'])
-            check(row['result'] == fixture.result, f'{what}: result', row['result'])
-            check(row['date'] == fixture.date, f'{what}: date stamp', row['date'])
-            check(row['size'].startswith(size), f'{what}: size', row['size'])
+            check(row['size'].startswith(fixture.size), f'{what}: size', row['size'])
             check(row['time'].endswith(' ms'), f'{what}: time taken', row['time'])
-            check(row['download'] == fixture.download, f'{what}: download name', row['download'])
-            check(row['view'] == (fixture.text and fixture.download is not None), f'{what}: view offered for text only')
-            if fixture.restored is not None:
-                check(row['sha256'] == fixture.sha256, f'{what}: SHA-256 of the restored bytes in the page')
-            if fixture.partial:
-                check('the part before the damage' in row['note'], f'{what}: marked as the part before the damage')
+            self.check_takeable(what, row, fixture)
+            if fixture.kind.endswith('library'):
+                members = f'{len(fixture.members)} member' + ('s' if len(fixture.members) != 1 else '')
+                check(row['sizeNote'] == (members if fixture.members else ''), f'{what}: members counted',
+                      row['sizeNote'])
+            names = [member['file'] for member in row['members']]
+            if not check(names == [member.name for member in fixture.members], f'{what}: the members\' rows', names):
+                continue
+            for member, shown in zip(fixture.members, row['members']):
+                self.check_member(f'{what}: {member.name}', shown, member)
+
+    def check_member(self, what, row, member):
+        check = self.check
+        check(row['kind'] == member.kind, f'{what}: kind', row['kind'])
+        check(row['name'] == member.taken_as, f'{what}: restored as', row['name'])
+        size = f'{len(member.restored or b""):,} byte'
+        check(row['size'].startswith(size) and row['sizeNote'] == member.size_note, f'{what}: size',
+              (row['size'], row['sizeNote']))
+        check(row['time'] == '—', f'{what}: no time of its own', row['time'])
+        check(row['note'] == member.note or member.partial, f'{what}: the note on the download', row['note'])
+        self.check_takeable(what, row, member)
+
+    def check_takeable(self, what, row, fixture):
+        """What file and member rows alike show of their outcome and offer."""
+        check = self.check
+        check(row['result'] == fixture.result, f'{what}: result', row['result'])
+        check(row['date'] == fixture.date, f'{what}: date', row['date'])
+        check(row['download'] == fixture.download, f'{what}: download name', row['download'])
+        check(row['view'] == (fixture.text and fixture.download is not None), f'{what}: view offered for text only')
+        if fixture.restored is not None:
+            check(row['sha256'] == fixture.sha256, f'{what}: SHA-256 of the restored bytes in the page')
+        if fixture.partial:
+            check('the part before the damage' in row['note'], f'{what}: marked as the part before the damage')
 
     def check_downloads(self, cleaned):
-        for fixture in self.table:
+        for fixture, library, what in self.takeables():
             if fixture.download is None:
                 continue
             expected = fixtures.clean_text(fixture.restored) if cleaned and fixture.text else fixture.restored
-            path = self.browser.download(lambda: self.row_element(fixture.file_name, 'a.save').click())
-            what = f'{self.way}: download of {fixture.file_name}' + (' cleaned' if cleaned else '')
+            file_name, member = (library.file_name, fixture.name) if library else (fixture.file_name, None)
+            link = self.row_element(file_name, 'a.save', member)
+            what = f'{self.way}: download of {what}' + (' cleaned' if cleaned else '')
+            path = link and self.browser.download(link.click)
             if self.check(path is not None, f'{what} arrives'):
                 self.check(path.name == fixture.download, f'{what}: file name', path.name)
                 self.check(path.read_bytes() == expected, f'{what}: bytes')
@@ -145,8 +191,8 @@ class Session:
             switch.send_keys(Keys.SPACE)
         else:
             switch.click()
-        self.browser.wait(lambda: all('text cleaned up' in row['note'] for row in self.rows().values()
-                                      if row['view']), 20)
+        self.browser.wait(lambda: all('text cleaned up' in row['note'] for group in self.rows().values()
+                                      for row in [group, *group['members']] if row['view']), 20)
 
     def check_view(self, fixture):
         """The text of `fixture` in the panel by keyboard: Enter opens it, Escape closes it."""
@@ -166,13 +212,14 @@ class Session:
         path = self.browser.download(lambda: self.element('#download-all').click(), 60)
         if not self.check(path is not None and path.name == 'restored.zip', f'{self.way}: the zip arrives'):
             return
-        # Every file restored whole; the dropped copies come second under their names.
+        # Every file and member taken whole, the members in their library's
+        # folder; the dropped copies come second under their names.
         expected = {}
-        for fixture in self.table:
-            if fixture.download is None or fixture.partial:
+        for fixture, library, _ in self.takeables():
+            if not fixture.zipped:
                 continue
-            name = fixture.name
-            if fixture.file_name.startswith('dropped-'):
+            name = f'{library.folder}/{fixture.download}' if library else fixture.name
+            if not library and fixture.file_name.startswith('dropped-'):
                 stem, extension = name.rsplit('.', 1)
                 name = f'{stem} (2).{extension}'
             expected[name] = fixture
@@ -190,7 +237,7 @@ class Session:
                 when = datetime.datetime(*infos[name].date_time)
                 if fixture.date != 'none':
                     self.check(when.strftime('%Y-%m-%d %H:%M:%S') == fixture.date,
-                               f'{self.way}: zip entry {name}: dated by its date stamp', when)
+                               f'{self.way}: zip entry {name}: dated by its own date', when)
                 else:
                     self.check(abs((now - when).total_seconds()) < 300, f'{self.way}: zip entry {name}: dated now',
                                when)
