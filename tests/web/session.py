@@ -48,6 +48,17 @@ for (const type of ['dragenter', 'dragover', 'drop']) {
   zone.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));
 }"""
 
+# The element at a selector in a file's row, or in its member's; null when there is none.
+ROW_ELEMENT = """const [file, member, css] = arguments;
+for (const group of document.querySelectorAll('#results tbody.entry')) {
+  if (group.querySelector('tr.file-row .cell-file').textContent !== file) continue;
+  for (const row of group.querySelectorAll(member === null ? 'tr.file-row' : 'tr.member-row')) {
+    if (member !== null && row.querySelector('.cell-file').textContent !== member) continue;
+    return row.querySelector(css);
+  }
+}
+return null;"""
+
 # Records which rows ever showed a progress bar.
 WATCH_PROGRESS = """window.progressShown = new Set();
 new MutationObserver(() => {
@@ -109,15 +120,7 @@ class Session:
 
     def row_element(self, file_name, css, member=None):
         """The element at `css` in the row of the file, or of its member; None when there is none."""
-        for group in self.browser.driver.find_elements(By.CSS_SELECTOR, '#results tbody.entry'):
-            if group.find_element(By.CSS_SELECTOR, 'tr.file-row .cell-file').text != file_name:
-                continue
-            rows = group.find_elements(By.CSS_SELECTOR, 'tr.member-row' if member else 'tr.file-row')
-            for row in rows:
-                if member is None or row.find_element(By.CSS_SELECTOR, '.cell-file').text == member:
-                    found = row.find_elements(By.CSS_SELECTOR, css)
-                    return found[0] if found else None
-        return None
+        return self.browser.run(ROW_ELEMENT, file_name, member, css)
 
     def takeables(self):
         """Every file and member that the page offers: (fixture, member or
@@ -178,9 +181,10 @@ class Session:
                 continue
             expected = fixtures.clean_text(fixture.restored) if cleaned and fixture.text else fixture.restored
             file_name, member = (library.file_name, fixture.name) if library else (fixture.file_name, None)
-            link = self.row_element(file_name, 'a.save', member)
             what = f'{self.way}: download of {what}' + (' cleaned' if cleaned else '')
-            path = link and self.browser.download(link.click)
+            # The link of a cleaned text comes once the text is cleaned.
+            link = self.browser.wait(lambda: self.row_element(file_name, 'a.save', member), 10)
+            path = self.browser.download(link.click) if link else None
             if self.check(path is not None, f'{what} arrives'):
                 self.check(path.name == fixture.download, f'{what}: file name', path.name)
                 self.check(path.read_bytes() == expected, f'{what}: bytes')
@@ -251,7 +255,8 @@ class Session:
         self.check(row.get('sha256') == self.big.sha256, f'{what}: SHA-256 in the page')
         shown = self.browser.run('return Array.from(window.progressShown)')
         self.check(shown == [self.big.file_name], f'{what} alone shows a progress bar', shown)
-        path = self.browser.download(lambda: self.row_element(self.big.file_name, 'a.save').click(), 60)
+        link = self.browser.wait(lambda: self.row_element(self.big.file_name, 'a.save'), 20)
+        path = self.browser.download(link.click, 60) if link else None
         self.check(path is not None and path.read_bytes() == fixtures.clean_text(self.big.restored),
                    f'{what}: downloaded, cleaned')
         return float(row.get('time', 'nan ms').split()[0].replace(',', ''))
