@@ -55,7 +55,7 @@ def expected_summary(table):
     return f'{len(table)} files: ' + ', '.join(f'{n} {one if n == 1 else more}' for n, one, more in counts if n) + '.'
 
 
-def run_session(way, args, work, check, table, big):
+def run_session(way, args, work, check, table, big, native_time):
     session = Session(way, args, work, check, table, big)
     try:
         session.open()
@@ -75,9 +75,9 @@ def run_session(way, args, work, check, table, big):
         session.check_zip()
         if way == 'http':
             session.check_screens(args.screenshot)
-        big_ms = session.check_big()
+        big_times = session.check_big(native_time)
         session.check_quiet()
-        return session.ready_ms, big_ms
+        return session.ready_ms, big_times
     finally:
         session.close()
 
@@ -128,14 +128,22 @@ def main():
         big_text = fixtures.big_text(BIG_BYTES)
         big = fixtures.Fixture('BIG.TQT', squeezer.squeeze(big_text, 'BIG.TXT'), 'BIG.TXT', 'Checksum ok',
                                restored=big_text, text=True)
-        native_ms = statistics.median(native(big.data)[2] for _ in range(5))
-        figures = {way: run_session(way, args, work, check, table, big) for way in ('http', 'file')}
+        native_times = []
 
-    for way, (ready_ms, big_ms) in figures.items():
-        print(f'{way}: ready {ready_ms:.0f} ms after asking for the page; the 32 MB file restored in {big_ms:.1f} ms')
-    best = min(big_ms for _, big_ms in figures.values())
-    print(f'native: the 32 MB file restored in {native_ms:.1f} ms (median of 5); '
-          f'native time / page time: {native_ms / best:.2f} (target 0.8 or more)')
+        def native_time():
+            native_times.append(native(big.data)[2])
+            return native_times[-1]
+        figures = {way: run_session(way, args, work, check, table, big, native_time) for way in ('http', 'file')}
+
+    page_times = []
+    for way, (ready_ms, (times, _)) in figures.items():
+        print(f'{way}: ready {ready_ms:.0f} ms after asking for the page; the 32 MB file restored in '
+              + ', '.join(f'{ms:.0f}' for ms in times) + ' ms')
+        page_times += times
+    page_ms, native_ms = statistics.median(page_times), statistics.median(native_times)
+    print(f'the 32 MB file, median of {len(page_times)} restores in the page: {page_ms:.1f} ms; '
+          f'of {len(native_times)} natively, each before one in the page: {native_ms:.1f} ms; '
+          f'native time / page time: {native_ms / page_ms:.2f} (target 0.8 or more)')
     print(f'{check.passed} passed, {check.failed} failed')
     return 0 if check.failed == 0 else 1
 

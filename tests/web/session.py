@@ -19,6 +19,7 @@ try:
 except ImportError:  # the page test is skipped, and says why
     By = None
 
+BIG_ROUNDS = 5   # restores of the 32 MB file in each way, for its time
 FINAL_STATES = ('restored', 'library', 'mismatch', 'damaged', 'not-squeezed', 'failed')
 
 # Each file's group of rows: the file's row, then its members'.
@@ -246,20 +247,42 @@ class Session:
                     self.check(abs((now - when).total_seconds()) < 300, f'{self.way}: zip entry {name}: dated now',
                                when)
 
-    def check_big(self):
-        self.choose([self.big])
-        rows = self.wait_for_rows(len(self.table) + 1)
+    def check_big(self, native_time):
+        """The 32 MB file: restored, checked, downloaded cleaned; then
+        restored again BIG_ROUNDS - 1 times, each after one native restore
+        (`native_time()`, its milliseconds). The page's times and the
+        native ones, in milliseconds."""
+        times = [self.restore_big()]
+        rows = self.rows()
         row = rows.get(self.big.file_name, {})
         what = f'{self.way}: the 32 MB file'
         self.check(row.get('result') == 'Checksum ok', f'{what} restores', row.get('result'))
         self.check(row.get('sha256') == self.big.sha256, f'{what}: SHA-256 in the page')
         shown = self.browser.run('return Array.from(window.progressShown)')
         self.check(shown == [self.big.file_name], f'{what} alone shows a progress bar', shown)
-        link = self.browser.wait(lambda: self.row_element(self.big.file_name, 'a.save'), 20)
+        link = self.row_element(self.big.file_name, 'a.save')
         path = self.browser.download(link.click, 60) if link else None
         self.check(path is not None and path.read_bytes() == fixtures.clean_text(self.big.restored),
                    f'{what}: downloaded, cleaned')
-        return float(row.get('time', 'nan ms').split()[0].replace(',', ''))
+        native_times = []
+        for _ in range(BIG_ROUNDS - 1):
+            native_times.append(native_time())
+            times.append(self.restore_big())
+        return times, native_times
+
+    def restore_big(self):
+        """Gives the page the 32 MB file once more; the time its row shows,
+        once the row offers the file (and the worker that cleaned it is
+        free again)."""
+        self.choose([self.big])
+        time_shown = f"""const rows = Array.from(document.querySelectorAll('#results tr.file-row'))
+          .filter(row => row.querySelector('.cell-file').textContent === '{self.big.file_name}');
+        return rows.length === arguments[0] && rows[rows.length - 1].querySelector('a.save')
+          ? rows[rows.length - 1].querySelector('.cell-time').textContent : null;"""
+        self.big_rounds = getattr(self, 'big_rounds', 0) + 1
+        shown = self.browser.wait(lambda: self.browser.run(time_shown, self.big_rounds), 90, 0.01)
+        self.check(shown is not None, f'{self.way}: the 32 MB file restored, round {self.big_rounds}')
+        return float(shown.split()[0].replace(',', '')) if shown else float('nan')
 
     def check_access(self):
         """Names for a screen reader, the live region, the keyboard's order."""
