@@ -26,6 +26,7 @@ from browser import find_program  # noqa: E402
 from session import By, Session  # noqa: E402
 
 SKIPPED = 77
+SCREENSHOT_FILES = ('LETTER.TQT', 'PROG.CQM', 'GAMES.LBR', 'CUT.TQT')
 BIG_BYTES = 32_000_000
 
 
@@ -59,8 +60,14 @@ def run_session(way, args, work, check, table, big, native_time):
     session = Session(way, args, work, check, table, big)
     try:
         session.open()
+        # A few files first, for the screenshot; then the others, chosen and dropped.
         given = [f for f in table if not f.file_name.startswith('dropped-')]
-        session.choose(given)
+        first = [f for f in given if f.file_name in SCREENSHOT_FILES]
+        session.choose(first)
+        if way == 'http':
+            session.wait_for_rows(len(first))
+            session.take_screenshot(args.screenshot, first)
+        session.choose([f for f in given if f not in first])
         session.drop([f for f in table if f.file_name.startswith('dropped-')])
         rows = session.wait_for_rows(len(table))
         session.check_rows(rows)
@@ -74,7 +81,7 @@ def run_session(way, args, work, check, table, big, native_time):
         session.check_view(next(f for f in table if f.file_name == 'LETTER.TQT'))
         session.check_zip()
         if way == 'http':
-            session.check_screens(args.screenshot)
+            session.check_screens()
         big_times = session.check_big(native_time)
         session.check_quiet()
         return session.ready_ms, big_times

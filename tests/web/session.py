@@ -303,13 +303,26 @@ class Session:
             order.append(self.browser.run('return document.activeElement.id'))
         self.check(order == ['file-input', 'clean-text', 'download-all'], f'{self.way}: the order of Tab', order)
 
-    def check_screens(self, screenshot):
-        """A phone-sized window, the dark scheme, and a screenshot."""
+    def take_screenshot(self, screenshot, shown):
+        """The page, whole, into the file `screenshot` (when one is named),
+        once the rows of the fixtures `shown` offer their files."""
+        if not screenshot:
+            return
+        offered = sum(f.download is not None for f in shown) + sum(m.download is not None for f in shown
+                                                                   for m in f.members)
+        self.browser.wait(lambda: self.browser.run("return document.querySelectorAll('a.save').length") == offered, 20)
         driver = self.browser.driver
-        if screenshot:
-            driver.set_window_size(1280, 1800)
-            self.browser.run('window.scrollTo(0, 0)')
-            driver.save_screenshot(screenshot)
+        # The window as high as the page, less what the window's frame takes.
+        missing = 'return document.documentElement.scrollHeight - window.innerHeight'
+        driver.set_window_size(1280, 1000 + self.browser.run(missing))
+        driver.set_window_size(1280, driver.get_window_size()['height'] + self.browser.run(missing))
+        self.browser.run('window.scrollTo(0, 0)')
+        driver.save_screenshot(screenshot)
+        driver.set_window_size(1280, 1000)
+
+    def check_screens(self):
+        """A phone-sized window and the dark scheme."""
+        driver = self.browser.driver
         driver.set_window_size(390, 844)
         fits = self.browser.run('return document.documentElement.scrollWidth <= window.innerWidth')
         self.check(fits, f'{self.way}: nothing wider than a phone-sized window')
