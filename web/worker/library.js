@@ -32,11 +32,17 @@ async function openLibrary(face, decoder, bytes, size) {
   const directory = face.read('directory', face.record);
   const directoryCrc = CRC_VERDICTS[sq._sq_crc_check(directory.crc,
                                                        sq._sq_lbr_directory_crc(0, bytes, directory.bytes, 0))];
-  const own = readEntry(face, bytes, size, 0);
+  const record = face.alloc(face.size('entry'));
   const entries = [];
-  for (let number = 1; number < directory.entries; ++number) {
-    const entry = readEntry(face, bytes, size, number);
-    if (entry.state === SQ_LBR_ACTIVE) entries.push(entry);
+  let own;
+  try {
+    own = readEntry(face, bytes, size, 0, record);
+    for (let number = 1; number < directory.entries; ++number) {
+      const entry = readEntry(face, bytes, size, number, record);
+      if (entry.state === SQ_LBR_ACTIVE) entries.push({...entry, safeName: safeName(face, entry)});
+    }
+  } finally {
+    face.free(record);
   }
   const overlaps = findOverlaps(face, directory, entries);
   const members = [];
@@ -48,19 +54,18 @@ async function openLibrary(face, decoder, bytes, size) {
   return {members, problems, directoryCrc, date: own.dated ? own.date : null};
 }
 
-// Entry `number` of the directory, read and judged, with its name made safe.
-function readEntry(face, bytes, size, number) {
-  const sq = face.sq, record = face.alloc(face.size('entry'));
-  try {
-    sq._sq_lbr_read_entry(bytes + SQ_LBR_ENTRY_SIZE * number, number, BigInt(size), record);
-    const entry = face.read('entry', record);
-    const length = sq._sq_safe_name_of(entry.name, entry.name_length, face.putName(`member-${number}`),
-                                       SQ_NAMES_WINDOWS, 0, face.name, SQ_SAFE_NAME_MAX + 1);
-    entry.safeName = length ? face.text(face.name) : `member-${number}`;
-    return entry;
-  } finally {
-    face.free(record);
-  }
+// Entry `number` of the directory, read and judged in `record`.
+function readEntry(face, bytes, size, number, record) {
+  face.sq._sq_lbr_read_entry(bytes + SQ_LBR_ENTRY_SIZE * number, number, BigInt(size), record);
+  return face.read('entry', record);
+}
+
+// The entry's made name made safe (its bytes are still in the record).
+function safeName(face, entry) {
+  const fallback = `member-${entry.number}`;
+  const length = face.sq._sq_safe_name_of(entry.name, entry.name_length, face.putName(fallback), SQ_NAMES_WINDOWS,
+                                          0, face.name, SQ_SAFE_NAME_MAX + 1);
+  return length ? face.text(face.name) : fallback;
 }
 
 // The entries that share a sector with another, the directory (entry 0)
