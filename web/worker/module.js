@@ -19,9 +19,8 @@ const DIGEST_MOST_BYTES = 1 << 30;     // longer files get no SHA-256 (it needs 
 const NO_MEMORY = 'the page has no memory left for this file';
 const NAME_ROOM = 4104;                // a safe name and its 0, to a multiple of 8 bytes
 
-// The field kinds of page_fields.h.
-const FIELD_SIZE = 0, FIELD_UNSIGNED_32 = 1, FIELD_SIGNED_32 = 2, FIELD_UNSIGNED_64 = 3, FIELD_BYTES = 4,
-      FIELD_STAMP = 5;
+// The field kinds of page_fields.h; kind 0, a record's size, is read by Face.size.
+const FIELD_UNSIGNED_32 = 1, FIELD_SIGNED_32 = 2, FIELD_UNSIGNED_64 = 3, FIELD_BYTES = 4, FIELD_STAMP = 5;
 
 // The module with its memory: allocation, bytes, strings and records.
 class Face {
