@@ -94,7 +94,7 @@ class RestorePage {
 
   ready() {
     document.body.dataset.state = 'ready';
-    if (!this.pending) this.say('Ready: choose or drop squeezed files.');
+    if (!this.pending) this.say('Ready: choose or drop squeezed files and libraries.');
   }
 
   broken(message) {
