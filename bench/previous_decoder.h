@@ -1,26 +1,24 @@
 // What the previous table decoder stands on, as it was when the program
-// restored with it: the decode tree read from the file's header, the plain
-// walk with its bit state and run expander, which takes each byte that the
-// table decoder leaves, and the words of the coded data in memory. Frozen
-// copies for sqbench_decoder alone, so that the peer it measures against
-// keeps its speed; nothing of the programs uses them.
+// restored with it: the decode tree read from the file's header, and the
+// plain walk with its bit state and run expander, which takes each byte that
+// the table decoder leaves. Frozen copies for sqbench_decoder alone, so that
+// the peer it measures against keeps its speed; nothing of the programs uses
+// them. The format's types and the words of the coded data in memory are the
+// library's own, the same code as they were.
 #pragma once
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "sqdecode/format.h"
+#include "sqdecode/words.h"
 
 namespace PREVIOUS {
 
-constexpr int MAX_NODES = 256;
-constexpr uint16_t END_SYMBOL = 256;
+constexpr int MAX_NODES = sq::max_nodes;
+constexpr uint16_t END_SYMBOL = sq::end_symbol;
 constexpr uint8_t END_BYTE = 26;
-constexpr uint8_t RUN_MARKER = 0x90;
-
-struct DECODE_NODE {
-    int16_t child0; // where the walk goes on a 0 bit
-    int16_t child1; // where the walk goes on a 1 bit
-};
+constexpr uint8_t RUN_MARKER = sq::run_marker;
+using DECODE_NODE = sq::tree_node;
 
 extern DECODE_NODE DECODE_TREE[MAX_NODES];
 
@@ -33,22 +31,9 @@ uint16_t READ_WORD();
 // for a child of 256 or more.
 bool LOAD_DECODE_TREE(int16_t node_count);
 
-// A leaf's symbol: its byte, or END_SYMBOL for the end symbol.
-inline int LEAF_SYMBOL(int16_t child) {
-    uint16_t value = uint16_t(~child);
-    return value == END_SYMBOL ? END_SYMBOL : value & 0xFF;
-}
-
-// The walk of the tree from `node` over bits `at` up to `limit` of `bits`, bit
-// 0 first: the leaf met, with `at` after its bit, or the node reached at
-// `limit`.
+inline int LEAF_SYMBOL(int16_t child) { return sq::leaf_symbol(child); }
 inline int16_t WALK_BITS(int16_t node, uint64_t bits, int& at, int limit) {
-    while (at < limit) {
-        const DECODE_NODE& entry = DECODE_TREE[node];
-        node = (bits >> at++) & 1 ? entry.child1 : entry.child0;
-        if (node < 0) break;
-    }
-    return node;
+    return sq::walk_bits(DECODE_TREE, node, bits, at, limit);
 }
 
 extern int16_t BIT_POSITION;  // the bit of CURRENT_BYTE used last; 8 or more: a new byte is needed
@@ -70,24 +55,7 @@ uint8_t NEXT_OUTPUT_BYTE();
 int BITS_HELD();
 size_t SET_BIT_STATE(int64_t used, int held, const uint8_t* span);
 
-// Eight bytes, the low byte of the word first.
-inline uint64_t LOAD_WORD(const uint8_t* bytes) {
-    uint64_t word = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&word, bytes, sizeof word);
-    } else {
-        for (int i = 7; i >= 0; --i) word = word << 8 | bytes[i];
-    }
-    return word;
-}
-
-// Four bytes, the low byte of `word` first.
-inline void STORE_WORD(uint8_t* bytes, uint32_t word) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(bytes, &word, sizeof word);
-    } else {
-        for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(word >> (8 * i));
-    }
-}
+inline uint64_t LOAD_WORD(const uint8_t* bytes) { return sq::load_word(bytes); }
+inline void STORE_WORD(uint8_t* bytes, uint32_t word) { sq::store_word(bytes, word); }
 
 } // namespace PREVIOUS

@@ -1,33 +1,50 @@
 // The page: takes the files chosen or dropped, has the workers restore them
-// (pool.js, worker.js), shows a row for each (rows.js), offers each restored
-// file under its safe stored name, its text in a panel, and all of them in
-// one zip (zip.js). The text clean-up switch applies to the view, the
-// downloads and the zip, for files that look like text.
+// (pool.js, web/worker/), shows a row for each file and for each member of a
+// library (rows.js), offers each restored file and member under its safe
+// name, its text in a panel, and all of them in one zip (zip.js), a
+// library's members in a folder of its own. The text clean-up switch
+// applies to the view, the downloads and the zip, for what the library's
+// text rule takes for text.
 'use strict';
 
 const VIEW_BYTES = 64 * 1024;   // the part of a text the panel shows
 const MOST_WORKERS = 4;
 const PROGRESS_FROM_BYTES = 4 << 20;   // files this long show a progress bar
 
-// A file of the page: its row, the worker's entry once it is restored, and
-// its cleaned text once asked for.
-class PageFile {
-  constructor(file, row) {
-    this.file = file;
+// What the page offers: a file or a library's member, with its row, the
+// worker's entry once it is restored, its cleaned text once asked for, and
+// the folder of its library in the zip (a member's).
+class PageItem {
+  constructor(row, entry = null, folder = null) {
     this.row = row;
-    this.entry = null;
+    this.entry = entry;
+    this.folder = folder;
     this.cleaned = null;   // a promise of the cleaned text: {blob, size}
   }
 
-  get restored() { return this.entry !== null && this.entry.kind === 'squeezed'; }
-  get cleanable() { return this.restored && this.entry.text; }
-  get downloadName() { return this.entry.complete ? this.entry.storedName : `${this.entry.storedName}.partial`; }
+  // Damaged files are offered when some of their bytes came before the damage.
+  get offered() { return Boolean(this.entry && this.entry.blob && (this.entry.complete || this.entry.size > 0)); }
+  // The zip holds what is whole; a library held in a squeezed file is there as its members.
+  get zipped() { return this.offered && this.entry.complete && !this.entry.library; }
+  get cleanable() { return this.offered && this.entry.restored && this.entry.text; }
+  get downloadName() { return this.entry.complete ? this.entry.takeName : `${this.entry.takeName}.partial`; }
 
-  // The date of its zip entry: the date stamp when it has one, else now.
+  get note() {
+    if (!this.entry.restored) return `${this.entry.kind}, not restored: taken as stored`;
+    return this.entry.complete ? '' : 'the part before the damage';
+  }
+
+  // The date of its zip entry: its own when it has one, else now.
   get date() {
     const stamp = this.entry.date;
     return stamp ? new Date(stamp.year, stamp.month - 1, stamp.day, stamp.hour, stamp.minute, stamp.second) : new Date();
   }
+}
+
+// A library's folder in the zip: its name without the extension.
+function folderOf(name) {
+  const dot = name.lastIndexOf('.');
+  return {name: (dot > 0 ? name.slice(0, dot) : name) || 'library'};
 }
 
 class RestorePage {
@@ -40,8 +57,9 @@ class RestorePage {
     this.status = byId('status');
     this.table = byId('results');
     this.viewer = {panel: byId('viewer'), title: byId('viewer-title'), text: byId('viewer-text'),
-                   close: byId('viewer-close'), opener: null, file: null};
-    this.files = [];
+                   close: byId('viewer-close'), opener: null, item: null};
+    this.files = [];   // the items of the files' rows
+    this.items = [];   // those and the members'
     this.pending = 0;
     const workers = Math.max(1, Math.min(MOST_WORKERS, navigator.hardwareConcurrency || 2));
     this.pool = new WorkerPool(workers, () => this.ready(), message => this.broken(message));
@@ -76,7 +94,7 @@ class RestorePage {
 
   ready() {
     document.body.dataset.state = 'ready';
-    if (!this.pending) this.say('Ready: choose or drop squeezed files.');
+    if (!this.pending) this.say('Ready: choose or drop squeezed files and libraries.');
   }
 
   broken(message) {
@@ -93,72 +111,84 @@ class RestorePage {
     this.pending += files.length;
     this.say(`Restoring ${this.pending} ${this.pending === 1 ? 'file' : 'files'}…`);
     for (const file of files) {
-      const row = new FileRow(this.table, file, button => this.view(pageFile, button));
-      const pageFile = new PageFile(file, row);
-      this.files.push(pageFile);
-      this.restore(pageFile);
+      const item = new PageItem(new FileRow(this.table, file, button => this.view(item, button)));
+      this.files.push(item);
+      this.items.push(item);
+      this.restore(item, file);
     }
   }
 
-  async restore(pageFile) {
+  async restore(item, file) {
     try {
-      const file = pageFile.file;
-      const showProgress = file.size >= PROGRESS_FROM_BYTES ? progress => pageFile.row.progress(progress) : undefined;
-      pageFile.entry = await this.pool.run({job: 'restore', name: file.name}, file, showProgress);
-      pageFile.row.show(pageFile.entry);
-      // Damaged files are offered when some of their bytes came before the damage.
-      if (pageFile.restored && (pageFile.entry.complete || pageFile.entry.size > 0)) await this.offer(pageFile);
+      const showProgress = file.size >= PROGRESS_FROM_BYTES ? progress => item.row.progress(progress) : undefined;
+      item.entry = await this.pool.run({job: 'restore', name: file.name}, file, showProgress);
+      item.row.show(item.entry);
+      const members = item.entry.library ? this.addMembers(item) : [];
+      await Promise.all([item, ...members].filter(each => each.offered).map(each => this.offer(each)));
     } catch (error) {
-      pageFile.row.failed(error.message);
+      item.row.failed(error.message);
     }
     --this.pending;
-    this.downloadAll.disabled = !this.files.some(file => file.restored && file.entry.complete);
-    this.announce(pageFile);
+    this.downloadAll.disabled = !this.items.some(each => each.zipped);
+    this.announce(item);
   }
 
-  announce(pageFile) {
+  // The rows of a library's members, after the library's own.
+  addMembers(item) {
+    const folder = folderOf(item.entry.storedName || item.row.file.name);
+    return item.entry.library.members.map(member => {
+      const memberItem = new PageItem(null, member, folder);
+      memberItem.row = item.row.addMember(member, button => this.view(memberItem, button));
+      this.items.push(memberItem);
+      return memberItem;
+    });
+  }
+
+  announce(item) {
     if (this.pending) {
-      this.say(`${pageFile.row.summary()}. ${this.pending} still restoring…`);
+      this.say(`${item.row.summary()}. ${this.pending} still restoring…`);
       return;
     }
     const count = state => this.files.filter(file => file.row.state === state).length;
-    const parts = [[count('restored'), 'restored'], [count('mismatch'), 'with a checksum mismatch'],
-                   [count('damaged'), 'damaged'], [count('not-squeezed'), 'not squeezed'],
-                   [count('failed'), 'unreadable']].filter(([n]) => n).map(([n, what]) => `${n} ${what}`);
+    const parts = [['restored', 'restored'], ['library', 'library', 'libraries'],
+                   ['mismatch', 'with a checksum mismatch'], ['damaged', 'damaged'],
+                   ['not-squeezed', 'neither squeezed nor a library', 'neither squeezed nor libraries'],
+                   ['failed', 'unreadable']]
+      .map(([state, one, more = one]) => [count(state), one, more]).filter(([n]) => n)
+      .map(([n, one, more]) => `${n} ${n === 1 ? one : more}`);
     this.say(`${this.files.length} ${this.files.length === 1 ? 'file' : 'files'}: ${parts.join(', ')}.`);
   }
 
-  // The bytes to take of a file as the switch stands: {blob, name, note}.
-  async taken(pageFile) {
-    const name = pageFile.downloadName;
-    const note = pageFile.entry.complete ? '' : 'the part before the damage';
-    if (!(this.clean.checked && pageFile.cleanable)) return {blob: pageFile.entry.blob, name, note};
-    pageFile.cleaned ||= this.pool.run({job: 'clean'}, pageFile.entry.blob);
-    const cleaned = await pageFile.cleaned;
+  // The bytes to take of an item as the switch stands: {blob, name, note}.
+  async taken(item) {
+    const name = item.downloadName, note = item.note;
+    if (!(this.clean.checked && item.cleanable)) return {blob: item.entry.blob, name, note};
+    item.cleaned ||= this.pool.run({job: 'clean'}, item.entry.blob);
+    const cleaned = await item.cleaned;
     return {blob: cleaned.blob, name, note: [note, 'text cleaned up'].filter(Boolean).join('; ')};
   }
 
-  async offer(pageFile) {
-    pageFile.row.offer({...await this.taken(pageFile), viewable: pageFile.cleanable});
+  async offer(item) {
+    item.row.offer({...await this.taken(item), viewable: item.cleanable});
   }
 
   async cleanChanged() {
-    const shown = this.files.filter(file => file.cleanable);
-    await Promise.all(shown.map(file => this.offer(file)));
-    if (this.viewer.file) await this.showText(this.viewer.file);
+    const shown = this.items.filter(item => item.cleanable);
+    await Promise.all(shown.map(item => this.offer(item)));
+    if (this.viewer.item) await this.showText(this.viewer.item);
     this.say(this.clean.checked ? 'Texts are cleaned up.' : 'Texts are kept as restored.');
   }
 
-  async view(pageFile, button) {
+  async view(item, button) {
     this.viewer.opener = button;
-    this.viewer.file = pageFile;
-    await this.showText(pageFile);
+    this.viewer.item = item;
+    await this.showText(item);
     this.viewer.panel.hidden = false;
     this.viewer.title.focus();
   }
 
-  async showText(pageFile) {
-    const {blob, name} = await this.taken(pageFile);
+  async showText(item) {
+    const {blob, name} = await this.taken(item);
     const shown = await blob.slice(0, VIEW_BYTES).arrayBuffer();
     const part = blob.size > VIEW_BYTES ? `, its first ${Format.bytes(VIEW_BYTES)}` : '';
     this.viewer.title.textContent = `${name}${part}`;
@@ -168,15 +198,16 @@ class RestorePage {
 
   closeViewer() {
     this.viewer.panel.hidden = true;
-    this.viewer.file = null;
+    this.viewer.item = null;
     if (this.viewer.opener) this.viewer.opener.focus();
   }
 
   async zipAll() {
     this.downloadAll.disabled = true;
     try {
-      const complete = this.files.filter(file => file.restored && file.entry.complete);
-      const files = await Promise.all(complete.map(async file => ({...await this.taken(file), date: file.date})));
+      const zipped = this.items.filter(item => item.zipped);
+      const files = await Promise.all(zipped.map(async item => ({...await this.taken(item), date: item.date,
+                                                                   folder: item.folder})));
       let said = -1;
       const zip = await Zipper.make(files, share => {
         const percent = Math.floor(share * 10) * 10;   // said in steps of a tenth

@@ -2,13 +2,16 @@
 // (sqworker.js defines sqWorkerMain), each doing one job at a time from a
 // common queue, so that many files are restored side by side and the page
 // never waits on one. The page reads each job's input and sends it in
-// pieces, a few ahead of the worker, while the worker decodes. See
-// web/worker.js for the messages.
+// pieces, ahead of the worker, while the worker decodes: a few pieces are
+// read at once, since one read at a time is barely faster than the decoder.
+// See web/worker/main.js for the messages.
 'use strict';
 
-const FEED_PIECE_BYTES = 1 << 20;    // no more than the worker's PIECE_BYTES
 const FEED_FIRST_BYTES = 64 << 10;   // a short first piece, so that the worker begins sooner
-const FEED_AHEAD_BYTES = 4 << 20;    // input sent and not yet taken, at most
+const FEED_SECOND_BYTES = 1 << 20;   // then pieces as long as all before them, from this
+const FEED_PIECE_BYTES = 4 << 20;    // to this, no more than the worker's PIECE_BYTES
+const FEED_READS = 3;                // pieces read at once
+const FEED_AHEAD_BYTES = 16 << 20;   // input read or sent and not yet taken, at most
 
 class WorkerPool {
   // `size` workers; `onReady` is called once the first can take a job.
@@ -54,14 +57,16 @@ class WorkerPool {
     return new Promise((resolve, reject) => {
       const id = this.nextId++;
       this.queue.push({message: {...message, id, size: blob.size}, blob, resolve, reject, onProgress,
-                       sent: 0, taken: 0, finished: false, wake: () => {}});
+                       taken: 0, finished: false, wake: () => {}});
       this.dispatch();
     });
   }
 
   dispatch() {
     while (this.idle.length && this.queue.length) {
-      const worker = this.idle.shift();
+      // The worker freed last takes the next job: the memory that its last
+      // job grew and the code that it ran are ready for the next.
+      const worker = this.idle.pop();
       const job = this.queue.shift();
       this.jobs.set(worker, job);
       worker.postMessage(job.message);
@@ -69,19 +74,26 @@ class WorkerPool {
     }
   }
 
-  // Sends the job's input in pieces, the pieces moved, not copied.
+  // Sends the job's input in pieces, in order, the pieces moved, not copied.
   async feed(worker, job) {
-    const id = job.message.id;
+    const id = job.message.id, size = job.blob.size;
+    const reads = [];   // the pieces being read, in order
+    let planned = 0;    // the input whose reading has begun
     try {
-      while (job.sent < job.blob.size && !job.finished) {
-        if (job.sent - job.taken >= FEED_AHEAD_BYTES) {
+      while ((planned < size || reads.length) && !job.finished) {
+        while (planned < size && reads.length < FEED_READS && planned - job.taken < FEED_AHEAD_BYTES) {
+          const length = planned ? Math.min(FEED_PIECE_BYTES, Math.max(FEED_SECOND_BYTES, planned)) : FEED_FIRST_BYTES;
+          const read = job.blob.slice(planned, planned + length).arrayBuffer();
+          read.catch(() => {});   // a failure is met where the piece is awaited, unless the job has ended
+          reads.push(read);
+          planned += length;
+        }
+        if (!reads.length) {
           await new Promise(resolve => { job.wake = resolve; });
           continue;
         }
-        const length = job.sent ? FEED_PIECE_BYTES : FEED_FIRST_BYTES;
-        const piece = await job.blob.slice(job.sent, job.sent + length).arrayBuffer();
+        const piece = await reads.shift();
         if (job.finished) return;
-        job.sent += piece.byteLength;
         worker.postMessage({id, piece}, [piece]);
       }
     } catch (error) {

@@ -91,9 +91,11 @@ std::string described(const sq_settings& settings) {
            " walks on pieces of " + std::to_string(settings.smallest_piece_bytes);
 }
 
+// Room for all that a file can restore: a marker and its count, coded in two
+// bits, give at most 254 bytes, so no coded byte gives more than 1,016.
 decoded decode_whole(const BYTES& file, const sq_settings& settings) {
-    size_t all = file.size();
-    return decode_in_pieces(file, settings, [all] { return all; }, [] { return size_t(1) << 26; });
+    size_t all = file.size(), room = std::min(size_t(1016) * all + 1024, size_t(1) << 26);
+    return decode_in_pieces(file, settings, [all] { return all; }, [room] { return room; });
 }
 
 decoded decode_in_pieces(const BYTES& file, const sq_settings& settings, const piece_sizes& input,

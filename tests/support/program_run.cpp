@@ -194,8 +194,10 @@ void SET_PROGRAM_ENVIRONMENT() {
     setenv("LC_ALL", "C.UTF-8", 1);
 }
 
-RUN_RESULT RUN_PROGRAM(const SCRATCH_DIRECTORY& directory, const std::vector<std::string>& arguments,
-                       const RUN_OPTIONS& options) {
+namespace {
+
+RUN_RESULT RUN_ONCE(const SCRATCH_DIRECTORY& directory, const std::vector<std::string>& arguments,
+                    const RUN_OPTIONS& options) {
     int input[2], out[2], err[2];
     if (pipe(input) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("cannot make pipes");
     if (options.output_unread) CLOSE_END(out[0]);
@@ -210,5 +212,25 @@ RUN_RESULT RUN_PROGRAM(const SCRATCH_DIRECTORY& directory, const std::vector<std
     int wait_status = 0;
     waitpid(child, &wait_status, 0);
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    return result;
+}
+
+// Wine, on a loaded machine, now and then ends a start with status 1 before
+// the program has run: nothing on either stream, no file made. Neither
+// program ever ends with status 1 saying nothing where its streams are
+// watched, so such a run is Wine's and is made again, twice at most; a
+// program that did end so would end so each time, and the test sees it.
+bool WINE_DID_NOT_START(const RUN_RESULT& result, const RUN_OPTIONS& options) {
+    return TESTED_ON_WINDOWS && result.status == 1 && result.out.empty() && result.err.empty() &&
+           options.standard_output.empty() && !options.without_console && !options.output_unread;
+}
+
+} // namespace
+
+RUN_RESULT RUN_PROGRAM(const SCRATCH_DIRECTORY& directory, const std::vector<std::string>& arguments,
+                       const RUN_OPTIONS& options) {
+    RUN_RESULT result = RUN_ONCE(directory, arguments, options);
+    for (int again = 0; again < 2 && WINE_DID_NOT_START(result, options); ++again)
+        result = RUN_ONCE(directory, arguments, options);
     return result;
 }

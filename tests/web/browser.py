@@ -72,14 +72,19 @@ class Browser:
         return folder
 
     def download(self, click, timeout=30):
-        """Runs `click`, which starts one download; the downloaded file's path, or None."""
+        """Runs `click`, which starts one download; the downloaded file's path,
+        or None. Chromium drops one download now and then when many come
+        within a few seconds (about every eleventh): when none has begun after
+        a while, `click` is run once more."""
         folder = self.download_folder()
         click()
+        if not self.wait(lambda: any(folder.iterdir()), 2, 0.01):
+            click()
 
         def finished():
             files = [path for path in folder.iterdir() if not path.name.endswith('.crdownload')]
             return files[0] if len(files) == 1 and not any(folder.glob('*.crdownload')) else None
-        return self.wait(finished, timeout, 0.02)
+        return self.wait(finished, timeout, 0.01)
 
     def console(self):
         """The console's entries since the last call."""

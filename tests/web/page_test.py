@@ -9,8 +9,8 @@ time of the 32 MB file beside the same library built natively, the time to
 ready, and a closing line "N passed, N failed". Exits 77 (skipped) when
 Chromium, chromedriver, Selenium or the built page is missing.
 
-  page_test.py --page FOLDER --squeezer SQSQUEEZE --native NATIVE_RESTORE
-               --example GUIDE.SQ [--missing REASON] [--screenshot PNG]
+  page_test.py --page FOLDER --squeezer SQSQUEEZE --library MAKE_LIBRARY
+               --native NATIVE_RESTORE --example GUIDE.SQ [--missing REASON] [--screenshot PNG]
 """
 import argparse
 import dataclasses
@@ -26,6 +26,7 @@ from browser import find_program  # noqa: E402
 from session import By, Session  # noqa: E402
 
 SKIPPED = 77
+SCREENSHOT_FILES = ('LETTER.TQT', 'PROG.CQM', 'GAMES.LBR', 'CUT.TQT')
 BIG_BYTES = 32_000_000
 
 
@@ -46,18 +47,27 @@ class Checks:
 
 def expected_summary(table):
     results = [fixture.result for fixture in table]
-    counts = [(results.count('Checksum ok'), 'restored'), (results.count('Checksum mismatch'), 'with a checksum mismatch'),
-              (sum(result.startswith('Damaged') for result in results), 'damaged'),
-              (results.count('Not a squeezed file'), 'not squeezed')]
-    return f'{len(table)} files: ' + ', '.join(f'{n} {what}' for n, what in counts if n) + '.'
+    libraries = sum(result.startswith(('Library', 'Checksum ok; library')) for result in results)
+    counts = [(results.count('Checksum ok'), 'restored', 'restored'), (libraries, 'library', 'libraries'),
+              (results.count('Checksum mismatch'), 'with a checksum mismatch', 'with a checksum mismatch'),
+              (sum(result.startswith('Damaged') for result in results), 'damaged', 'damaged'),
+              (results.count('Neither squeezed nor a library'), 'neither squeezed nor a library',
+               'neither squeezed nor libraries')]
+    return f'{len(table)} files: ' + ', '.join(f'{n} {one if n == 1 else more}' for n, one, more in counts if n) + '.'
 
 
-def run_session(way, args, work, check, table, big):
+def run_session(way, args, work, check, table, big, native_time):
     session = Session(way, args, work, check, table, big)
     try:
         session.open()
+        # A few files first, for the screenshot; then the others, chosen and dropped.
         given = [f for f in table if not f.file_name.startswith('dropped-')]
-        session.choose(given)
+        first = [f for f in given if f.file_name in SCREENSHOT_FILES]
+        session.choose(first)
+        if way == 'http':
+            session.wait_for_rows(len(first))
+            session.take_screenshot(args.screenshot, first)
+        session.choose([f for f in given if f not in first])
         session.drop([f for f in table if f.file_name.startswith('dropped-')])
         rows = session.wait_for_rows(len(table))
         session.check_rows(rows)
@@ -71,10 +81,10 @@ def run_session(way, args, work, check, table, big):
         session.check_view(next(f for f in table if f.file_name == 'LETTER.TQT'))
         session.check_zip()
         if way == 'http':
-            session.check_screens(args.screenshot)
-        big_ms = session.check_big()
+            session.check_screens()
+        big_times = session.check_big(native_time)
         session.check_quiet()
-        return session.ready_ms, big_ms
+        return session.ready_ms, big_times
     finally:
         session.close()
 
@@ -96,7 +106,7 @@ def skip(reason):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ('--page', '--missing', '--squeezer', '--native', '--example', '--screenshot'):
+    for option in ('--page', '--missing', '--squeezer', '--library', '--native', '--example', '--screenshot'):
         parser.add_argument(option, default='')
     args = parser.parse_args()
     if args.missing or not (pathlib.Path(args.page) / 'index.html').is_file():
@@ -113,7 +123,8 @@ def main():
         work = pathlib.Path(scratch)
         native = native_restorer(args.native, work)
         squeezer = fixtures.Squeezer(args.squeezer, work)
-        table = fixtures.fixtures(squeezer, args.example, native)
+        libraries = fixtures.LibraryMaker(args.library, work)
+        table = fixtures.fixtures(squeezer, libraries, args.example, native)
         for fixture in table:
             status, data, _ = native(fixture.data)
             if fixture.restored is not None:
@@ -124,14 +135,22 @@ def main():
         big_text = fixtures.big_text(BIG_BYTES)
         big = fixtures.Fixture('BIG.TQT', squeezer.squeeze(big_text, 'BIG.TXT'), 'BIG.TXT', 'Checksum ok',
                                restored=big_text, text=True)
-        native_ms = statistics.median(native(big.data)[2] for _ in range(5))
-        figures = {way: run_session(way, args, work, check, table, big) for way in ('http', 'file')}
+        native_times = []
 
-    for way, (ready_ms, big_ms) in figures.items():
-        print(f'{way}: ready {ready_ms:.0f} ms after asking for the page; the 32 MB file restored in {big_ms:.1f} ms')
-    best = min(big_ms for _, big_ms in figures.values())
-    print(f'native: the 32 MB file restored in {native_ms:.1f} ms (median of 5); '
-          f'native time / page time: {native_ms / best:.2f} (target 0.8 or more)')
+        def native_time():
+            native_times.append(native(big.data)[2])
+            return native_times[-1]
+        figures = {way: run_session(way, args, work, check, table, big, native_time) for way in ('http', 'file')}
+
+    page_times = []
+    for way, (ready_ms, (times, _)) in figures.items():
+        print(f'{way}: ready {ready_ms:.0f} ms after asking for the page; the 32 MB file restored in '
+              + ', '.join(f'{ms:.0f}' for ms in times) + ' ms')
+        page_times += times
+    page_ms, native_ms = statistics.median(page_times), statistics.median(native_times)
+    print(f'the 32 MB file, median of {len(page_times)} restores in the page: {page_ms:.1f} ms; '
+          f'of {len(native_times)} natively, each before one in the page: {native_ms:.1f} ms; '
+          f'native time / page time: {native_ms / page_ms:.2f} (target 0.8 or more)')
     print(f'{check.passed} passed, {check.failed} failed')
     return 0 if check.failed == 0 else 1
 

@@ -19,19 +19,25 @@ try:
 except ImportError:  # the page test is skipped, and says why
     By = None
 
-FINAL_STATES = ('restored', 'mismatch', 'damaged', 'not-squeezed', 'failed')
+BIG_ROUNDS = 5   # restores of the 32 MB file in each way, for its time
+FINAL_STATES = ('restored', 'library', 'mismatch', 'damaged', 'not-squeezed', 'failed')
 
-ROWS = """return Array.from(document.querySelectorAll('#results tr.file-row'), row => {
+# Each file's group of rows: the file's row, then its members'.
+ROWS = """const read = row => {
   const cell = key => row.querySelector('.cell-' + key);
   const link = row.querySelector('a.save');
-  return {state: row.dataset.state, file: cell('file').textContent,
+  const note = key => cell(key).querySelector('.note') ? cell(key).querySelector('.note').textContent : '';
+  return {state: row.dataset.state, file: cell('file').textContent, kind: cell('kind').textContent,
           name: cell('name').firstChild ? cell('name').firstChild.textContent : '',
           sha256: cell('name').querySelector('code') ? cell('name').querySelector('code').textContent : null,
-          size: cell('size').textContent, result: cell('result').textContent, date: cell('date').textContent,
+          size: cell('size').firstChild ? cell('size').firstChild.textContent : '', sizeNote: note('size'),
+          result: cell('result').textContent, date: cell('date').textContent,
           time: cell('time').textContent, download: link ? link.download : null,
-          note: row.querySelector('.note') ? row.querySelector('.note').textContent : '',
-          view: row.querySelector('button.view') !== null};
-});"""
+          note: note('take'), view: row.querySelector('button.view') !== null};
+};
+return Array.from(document.querySelectorAll('#results tbody.entry'), group => ({
+  ...read(group.querySelector('tr.file-row')),
+  members: Array.from(group.querySelectorAll('tr.member-row'), read)}));"""
 
 DROP = """const [files] = arguments;
 const transfer = new DataTransfer();
@@ -42,6 +48,17 @@ const zone = document.getElementById('drop-zone');
 for (const type of ['dragenter', 'dragover', 'drop']) {
   zone.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));
 }"""
+
+# The element at a selector in a file's row, or in its member's; null when there is none.
+ROW_ELEMENT = """const [file, member, css] = arguments;
+for (const group of document.querySelectorAll('#results tbody.entry')) {
+  if (group.querySelector('tr.file-row .cell-file').textContent !== file) continue;
+  for (const row of group.querySelectorAll(member === null ? 'tr.file-row' : 'tr.member-row')) {
+    if (member !== null && row.querySelector('.cell-file').textContent !== member) continue;
+    return row.querySelector(css);
+  }
+}
+return null;"""
 
 # Records which rows ever showed a progress bar.
 WATCH_PROGRESS = """window.progressShown = new Set();
@@ -102,11 +119,17 @@ class Session:
     def element(self, css):
         return self.browser.driver.find_element(By.CSS_SELECTOR, css)
 
-    def row_element(self, file_name, css):
-        for row in self.browser.driver.find_elements(By.CSS_SELECTOR, '#results tr.file-row'):
-            if row.find_element(By.CSS_SELECTOR, '.cell-file').text == file_name:
-                return row.find_element(By.CSS_SELECTOR, css)
-        raise LookupError(file_name)
+    def row_element(self, file_name, css, member=None):
+        """The element at `css` in the row of the file, or of its member; None when there is none."""
+        return self.browser.run(ROW_ELEMENT, file_name, member, css)
+
+    def takeables(self):
+        """Every file and member that the page offers: (fixture, member or
+        None, what it is called in a check)."""
+        for fixture in self.table:
+            yield fixture, None, fixture.file_name
+            for member in fixture.members:
+                yield member, fixture, f'{fixture.file_name}: {member.name}'
 
     def check_rows(self, rows):
         check, way = self.check, self.way
@@ -115,26 +138,54 @@ class Session:
             if not check(row is not None, f'{way}: a row for {fixture.file_name}'):
                 continue
             what = f'{way}: {fixture.file_name}'
-            size = '—' if fixture.name == '—' else f'{len(fixture.restored or b""):,} byte'
+            check(row['kind'] == fixture.kind, f'{what}: kind', row['kind'])
             check(row['name'] == fixture.name, f'{what}: restored as', row['name'])
-            check(row['result'] == fixture.result, f'{what}: result', row['result'])
-            check(row['date'] == fixture.date, f'{what}: date stamp', row['date'])
-            check(row['size'].startswith(size), f'{what}: size', row['size'])
+            check(row['size'].startswith(fixture.size), f'{what}: size', row['size'])
             check(row['time'].endswith(' ms'), f'{what}: time taken', row['time'])
-            check(row['download'] == fixture.download, f'{what}: download name', row['download'])
-            check(row['view'] == (fixture.text and fixture.download is not None), f'{what}: view offered for text only')
-            if fixture.restored is not None:
-                check(row['sha256'] == fixture.sha256, f'{what}: SHA-256 of the restored bytes in the page')
-            if fixture.partial:
-                check('the part before the damage' in row['note'], f'{what}: marked as the part before the damage')
+            self.check_takeable(what, row, fixture)
+            if fixture.kind.endswith('library'):
+                members = f'{len(fixture.members)} member' + ('s' if len(fixture.members) != 1 else '')
+                check(row['sizeNote'] == (members if fixture.members else ''), f'{what}: members counted',
+                      row['sizeNote'])
+            names = [member['file'] for member in row['members']]
+            if not check(names == [member.name for member in fixture.members], f'{what}: the members\' rows', names):
+                continue
+            for member, shown in zip(fixture.members, row['members']):
+                self.check_member(f'{what}: {member.name}', shown, member)
+
+    def check_member(self, what, row, member):
+        check = self.check
+        check(row['kind'] == member.kind, f'{what}: kind', row['kind'])
+        check(row['name'] == member.taken_as, f'{what}: restored as', row['name'])
+        size = f'{len(member.restored or b""):,} byte'
+        check(row['size'].startswith(size) and row['sizeNote'] == member.size_note, f'{what}: size',
+              (row['size'], row['sizeNote']))
+        check(row['time'] == '—', f'{what}: no time of its own', row['time'])
+        check(row['note'] == member.note or member.partial, f'{what}: the note on the download', row['note'])
+        self.check_takeable(what, row, member)
+
+    def check_takeable(self, what, row, fixture):
+        """What file and member rows alike show of their outcome and offer."""
+        check = self.check
+        check(row['result'] == fixture.result, f'{what}: result', row['result'])
+        check(row['date'] == fixture.date, f'{what}: date', row['date'])
+        check(row['download'] == fixture.download, f'{what}: download name', row['download'])
+        check(row['view'] == (fixture.text and fixture.download is not None), f'{what}: view offered for text only')
+        if fixture.restored is not None:
+            check(row['sha256'] == fixture.sha256, f'{what}: SHA-256 of the restored bytes in the page')
+        if fixture.partial:
+            check('the part before the damage' in row['note'], f'{what}: marked as the part before the damage')
 
     def check_downloads(self, cleaned):
-        for fixture in self.table:
+        for fixture, library, what in self.takeables():
             if fixture.download is None:
                 continue
             expected = fixtures.clean_text(fixture.restored) if cleaned and fixture.text else fixture.restored
-            path = self.browser.download(lambda: self.row_element(fixture.file_name, 'a.save').click())
-            what = f'{self.way}: download of {fixture.file_name}' + (' cleaned' if cleaned else '')
+            file_name, member = (library.file_name, fixture.name) if library else (fixture.file_name, None)
+            what = f'{self.way}: download of {what}' + (' cleaned' if cleaned else '')
+            # The link of a cleaned text comes once the text is cleaned.
+            link = self.browser.wait(lambda: self.row_element(file_name, 'a.save', member), 10)
+            path = self.browser.download(link.click) if link else None
             if self.check(path is not None, f'{what} arrives'):
                 self.check(path.name == fixture.download, f'{what}: file name', path.name)
                 self.check(path.read_bytes() == expected, f'{what}: bytes')
@@ -145,8 +196,8 @@ class Session:
             switch.send_keys(Keys.SPACE)
         else:
             switch.click()
-        self.browser.wait(lambda: all('text cleaned up' in row['note'] for row in self.rows().values()
-                                      if row['view']), 20)
+        self.browser.wait(lambda: all('text cleaned up' in row['note'] for group in self.rows().values()
+                                      for row in [group, *group['members']] if row['view']), 20)
 
     def check_view(self, fixture):
         """The text of `fixture` in the panel by keyboard: Enter opens it, Escape closes it."""
@@ -166,13 +217,14 @@ class Session:
         path = self.browser.download(lambda: self.element('#download-all').click(), 60)
         if not self.check(path is not None and path.name == 'restored.zip', f'{self.way}: the zip arrives'):
             return
-        # Every file restored whole; the dropped copies come second under their names.
+        # Every file and member taken whole, the members in their library's
+        # folder; the dropped copies come second under their names.
         expected = {}
-        for fixture in self.table:
-            if fixture.download is None or fixture.partial:
+        for fixture, library, _ in self.takeables():
+            if not fixture.zipped:
                 continue
-            name = fixture.name
-            if fixture.file_name.startswith('dropped-'):
+            name = f'{library.folder}/{fixture.download}' if library else fixture.name
+            if not library and fixture.file_name.startswith('dropped-'):
                 stem, extension = name.rsplit('.', 1)
                 name = f'{stem} (2).{extension}'
             expected[name] = fixture
@@ -190,24 +242,47 @@ class Session:
                 when = datetime.datetime(*infos[name].date_time)
                 if fixture.date != 'none':
                     self.check(when.strftime('%Y-%m-%d %H:%M:%S') == fixture.date,
-                               f'{self.way}: zip entry {name}: dated by its date stamp', when)
+                               f'{self.way}: zip entry {name}: dated by its own date', when)
                 else:
                     self.check(abs((now - when).total_seconds()) < 300, f'{self.way}: zip entry {name}: dated now',
                                when)
 
-    def check_big(self):
-        self.choose([self.big])
-        rows = self.wait_for_rows(len(self.table) + 1)
+    def check_big(self, native_time):
+        """The 32 MB file: restored, checked, downloaded cleaned; then
+        restored again BIG_ROUNDS - 1 times, each after one native restore
+        (`native_time()`, its milliseconds). The page's times and the
+        native ones, in milliseconds."""
+        times = [self.restore_big()]
+        rows = self.rows()
         row = rows.get(self.big.file_name, {})
         what = f'{self.way}: the 32 MB file'
         self.check(row.get('result') == 'Checksum ok', f'{what} restores', row.get('result'))
         self.check(row.get('sha256') == self.big.sha256, f'{what}: SHA-256 in the page')
         shown = self.browser.run('return Array.from(window.progressShown)')
         self.check(shown == [self.big.file_name], f'{what} alone shows a progress bar', shown)
-        path = self.browser.download(lambda: self.row_element(self.big.file_name, 'a.save').click(), 60)
+        link = self.row_element(self.big.file_name, 'a.save')
+        path = self.browser.download(link.click, 60) if link else None
         self.check(path is not None and path.read_bytes() == fixtures.clean_text(self.big.restored),
                    f'{what}: downloaded, cleaned')
-        return float(row.get('time', 'nan ms').split()[0].replace(',', ''))
+        native_times = []
+        for _ in range(BIG_ROUNDS - 1):
+            native_times.append(native_time())
+            times.append(self.restore_big())
+        return times, native_times
+
+    def restore_big(self):
+        """Gives the page the 32 MB file once more; the time its row shows,
+        once the row offers the file (and the worker that cleaned it is
+        free again)."""
+        self.choose([self.big])
+        time_shown = f"""const rows = Array.from(document.querySelectorAll('#results tr.file-row'))
+          .filter(row => row.querySelector('.cell-file').textContent === '{self.big.file_name}');
+        return rows.length === arguments[0] && rows[rows.length - 1].querySelector('a.save')
+          ? rows[rows.length - 1].querySelector('.cell-time').textContent : null;"""
+        self.big_rounds = getattr(self, 'big_rounds', 0) + 1
+        shown = self.browser.wait(lambda: self.browser.run(time_shown, self.big_rounds), 90, 0.01)
+        self.check(shown is not None, f'{self.way}: the 32 MB file restored, round {self.big_rounds}')
+        return float(shown.split()[0].replace(',', '')) if shown else float('nan')
 
     def check_access(self):
         """Names for a screen reader, the live region, the keyboard's order."""
@@ -228,13 +303,26 @@ class Session:
             order.append(self.browser.run('return document.activeElement.id'))
         self.check(order == ['file-input', 'clean-text', 'download-all'], f'{self.way}: the order of Tab', order)
 
-    def check_screens(self, screenshot):
-        """A phone-sized window, the dark scheme, and a screenshot."""
+    def take_screenshot(self, screenshot, shown):
+        """The page, whole, into the file `screenshot` (when one is named),
+        once the rows of the fixtures `shown` offer their files."""
+        if not screenshot:
+            return
+        offered = sum(f.download is not None for f in shown) + sum(m.download is not None for f in shown
+                                                                   for m in f.members)
+        self.browser.wait(lambda: self.browser.run("return document.querySelectorAll('a.save').length") == offered, 20)
         driver = self.browser.driver
-        if screenshot:
-            driver.set_window_size(1280, 1800)
-            self.browser.run('window.scrollTo(0, 0)')
-            driver.save_screenshot(screenshot)
+        # The window as high as the page, less what the window's frame takes.
+        missing = 'return document.documentElement.scrollHeight - window.innerHeight'
+        driver.set_window_size(1280, 1000 + self.browser.run(missing))
+        driver.set_window_size(1280, driver.get_window_size()['height'] + self.browser.run(missing))
+        self.browser.run('window.scrollTo(0, 0)')
+        driver.save_screenshot(screenshot)
+        driver.set_window_size(1280, 1000)
+
+    def check_screens(self):
+        """A phone-sized window and the dark scheme."""
+        driver = self.browser.driver
         driver.set_window_size(390, 844)
         fits = self.browser.run('return document.documentElement.scrollWidth <= window.innerWidth')
         self.check(fits, f'{self.way}: nothing wider than a phone-sized window')
