@@ -44,41 +44,17 @@ DATA=$ROOT/build/bench-data
 mkdir -p "$DATA"
 cd "$DATA"
 
-CORPUS_SIZE=32000000
-make_corpus() { # name, then the command that prints the bytes
-  local name=$1
-  shift
-  [ -f "$name.bin" ] && [ "$(stat -c %s "$name.bin")" -eq "$CORPUS_SIZE" ] && return
-  { "$@" || true; } | head -c "$CORPUS_SIZE" >"$name.bin"
-  if [ "$(stat -c %s "$name.bin")" -ne "$CORPUS_SIZE" ]; then
-    echo "bench/run.sh: this machine has too little for the $name corpus" >&2
-    exit 1
-  fi
-}
-man_text() {
-  find /usr/share/man/man[0-9]* -type f -name '*.gz' -print0 | LC_ALL=C sort -z | xargs -0 zcat 2>/dev/null
-  find /usr/share/doc -type f -name '*.gz' -print0 | LC_ALL=C sort -z | xargs -0 zcat 2>/dev/null
-}
-shared_libraries() {
-  find /usr/lib /lib -type f -name '*.so*' -print0 2>/dev/null | LC_ALL=C sort -z | xargs -0 cat 2>/dev/null
-}
-make_corpus TEXT man_text
-make_corpus BINARY shared_libraries
+source "$ROOT/bench/corpora.sh"
 [ -f SMALL.bin ] || head -c 100 TEXT.bin >SMALL.bin
+made_from SMALL.SQ SMALL.bin || "$SQUEEZER" SMALL.bin SMALL.SQ
 
-made_from() { [ -s "$1" ] && ! [ "$1" -ot "$2" ]; } # the compressors keep the time of their input
 for name in TEXT BINARY SMALL; do
-  made_from "$name.SQ" "$name.bin" || "$SQUEEZER" "$name.bin" "$name.SQ"
   made_from "$name.gz" "$name.bin" || gzip -9 -c "$name.bin" >"$name.gz"
   "$PROGRAM" "$name.SQ" "$name.OUT" >/dev/null
   if ! cmp -s "$name.OUT" <(cat "$name.bin"; printf '\032'); then
     echo "bench/run.sh: $name.SQ does not restore to $name.bin" >&2
     exit 1
   fi
-done
-for name in TEXT BINARY; do
-  made_from "$name.zst" "$name.bin" || zstd -q -19 -T4 -f "$name.bin" -o "$name.zst"
-  made_from "$name.lz4" "$name.bin" || lz4 -q -9 -f "$name.bin" "$name.lz4"
 done
 
 peak_kib() { # the most resident memory of three runs, standard output to $1

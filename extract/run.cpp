@@ -80,11 +80,18 @@ struct input_collector final : walk_visitor {
     void unreadable(const std::string&, host_failure) override {}
 };
 
-// -T N, or the processors available: at most default_most_threads without
-// -T, most_threads with -T 0.
+// -T N; with -T 0 the processors available, at most most_threads. Without
+// -T, one processor is left to the run's own thread, which opens the inputs
+// and keeps the files: as many restoring threads as processors would take
+// turns with it, and 2,000 small files take a quarter longer on 4
+// processors than with 3 threads. Two processors still gain from a second
+// thread; at most default_most_threads.
 unsigned threads_of(const run_settings& settings) {
     if (settings.threads > 0) return unsigned(settings.threads);
-    return std::min(settings.threads == 0 ? most_threads : default_most_threads, host_processors());
+    const unsigned processors = host_processors();
+    if (settings.threads == 0) return std::min(most_threads, processors);
+    if (processors < 2) return 1;
+    return std::clamp(processors - 1, 2u, default_most_threads);
 }
 
 // A FILE's first bytes, as many as a library's first entry has: fewer only

@@ -20,8 +20,8 @@ inline sq_settings default_decoder_settings() {
     return settings;
 }
 
-// -T: at most so many threads; without -T, the processors available, at
-// most default_most_threads.
+// -T: at most so many threads; without -T, the processors available but
+// one, at most default_most_threads.
 constexpr unsigned most_threads = 64, default_most_threads = 8;
 
 struct run_tuning {
