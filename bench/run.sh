@@ -17,21 +17,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ROUNDS=${1:-11}
-if [ "$ROUNDS" -lt 10 ]; then
-  echo "bench/run.sh: at least 10 rounds" >&2
-  exit 2
-fi
-
-missing=()
-command -v gzip >/dev/null || missing+=(gzip)
-command -v zstd >/dev/null || missing+=(zstd)
-command -v lz4 >/dev/null || missing+=(lz4)
-[ -x /usr/bin/time ] || missing+=(time)
-dpkg -s libbenchmark-dev >/dev/null 2>&1 || missing+=(libbenchmark-dev)
-if [ ${#missing[@]} -gt 0 ]; then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
-fi
+source bench/start.sh
+bench_start bench/run.sh "$ROUNDS" gzip zstd lz4 time libbenchmark-dev
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j >/dev/null
