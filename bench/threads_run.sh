@@ -82,9 +82,10 @@ for CPUS in 0 0-1 0-3 "0-$all"; do
   printf '%-36s %12s %12s %7s %7s  %-4s %14s %9s\n' case "sqextract ms" "peer ms" ratio target met "sqextract KiB" "peer KiB"
   target() { [ "$processors" -ge 4 ] && echo "$1" || echo 0; }
   declare -A median=()
-  while read -r name value; do median[$name]=$value; done < <(medians files copy_files gzip_files)
-  print_row "2,000 files, -d OUT vs cp -r" "$(target 1.2)" "${median[files]}" "${median[copy_files]}" files copy_files
-  print_row "2,000 files, -d OUT vs gzip -dk" 0 "${median[files]}" "${median[gzip_files]}" files gzip_files
+  # Each peer in rounds of its own: the write-back of gzip's 63 MB would
+  # weigh on the run after it.
+  row "2,000 files, -d OUT vs cp -r" "$(target 1.2)" files copy_files
+  row "2,000 files, -d OUT vs gzip -dk" 0 files gzip_files
   for name in text binary; do
     while read -r case value; do median[$case]=$value; done < <(medians "$name" "zstd_$name" "lz4_$name")
     peer=zstd_$name
