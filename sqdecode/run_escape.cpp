@@ -1,4 +1,5 @@
-// The run escape, a stretch of plain bytes at a time.
+// The run escape, a stretch of plain bytes at a time, and its scan, a
+// stretch at a time between the markers.
 #include "sqdecode/run_escape.h"
 
 #include <algorithm>
@@ -132,7 +133,41 @@ void expand_short_runs(const uint8_t*& from, const uint8_t* to, uint8_t*& out, u
     }
 }
 
+// The bytes that a marker with `count` restores: the marker itself for 0,
+// else the run byte and its copies, as put_run puts them.
+uint64_t run_bytes(uint8_t count) { return count < 2 ? 1 : uint64_t(count) - 1; }
+
 } // namespace
+
+const uint8_t* scan(const uint8_t* from, const uint8_t* to, uint64_t most, run_scan& run) {
+    if (run.repeat >= 1) {
+        if (run.bytes + uint64_t(run.repeat) > most) return from;
+        run.bytes += uint64_t(run.repeat);
+        run.repeat = 0;
+    }
+    if (run.pending && from < to) {
+        if (run.bytes + run_bytes(*from) > most) return from;
+        run.bytes += run_bytes(*from++);
+        run.pending = false;
+    }
+    while (from < to) {
+        const void* found = std::memchr(from, run_marker, size_t(to - from));
+        const uint8_t* marker = found ? static_cast<const uint8_t*>(found) : to;
+        size_t plain = size_t(std::min<uint64_t>(uint64_t(marker - from), most - run.bytes));
+        run.bytes += plain;
+        from += plain;
+        if (plain > 0) run.last = from[-1];
+        if (from != marker || from == to) return from;
+        if (from + 1 == to) {
+            run.pending = true;
+            return to;
+        }
+        if (run.bytes + run_bytes(from[1]) > most) return from;
+        run.bytes += run_bytes(from[1]);
+        from += 2;
+    }
+    return from;
+}
 
 const uint8_t* expand(const uint8_t* from, const uint8_t* to, run_escape& run) {
     if (run.pending && from < to) take_count(run, *from++);
