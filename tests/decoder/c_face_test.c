@@ -393,7 +393,7 @@ static void test_segments(sq_decoder *file, sq_decoder *segments) {
  * given the state after them: it ends with the end code in a run, having
  * restored "AAAB" and their sum. */
 static void test_run_pieces(sq_decoder *file) {
-    const unsigned char symbols[] = {'A', 0x90, 4, 'B', 0x90};
+    const unsigned char symbols[] = {'A', 0x90, 3, 'B', 0x90};
     unsigned char out[8];
     sq_run_state start, scanned;
     size_t used, given, taken;
