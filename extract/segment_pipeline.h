@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -51,6 +52,7 @@ public:
 
 private:
     struct slot;
+    struct piece;
     struct decoder_free {
         void operator()(sq_decoder* decoder) const { sq_decoder_free(decoder); }
     };
@@ -63,8 +65,13 @@ private:
     void segment_read(slot& read, size_t count, size_t asked);
     void decode(slot& read);
     slot& decoded(uint64_t number);
-    void release(uint64_t number);
+    template <class ready> void wait_for(std::unique_lock<std::mutex>& held, ready is_ready);
+    void release_joined(); // the lock held
     void decode_again(slot& again, uint64_t place);
+    void expand_true(const uint8_t* symbols, size_t count, uint64_t segment);
+    size_t give_piece(const uint8_t* symbols, size_t count, uint64_t segment);
+    void expand_piece(piece& expanded);
+    void settle();
     outcome join_all(sq_decoder* file, restored_output& output);
     void stop();
 
@@ -89,5 +96,17 @@ private:
     size_t bytes_ = 0;       // of each segment
     size_t symbol_room_ = 0; // of each segment, which never fills
     uint64_t segments_ = 0, next_read_ = 0;
+    uint64_t joined_ = 0, released_ = 0; // segments joined, and of those the slots let go
     bool again_ready_ = false;
+    restored_output* output_ = nullptr;
+
+    // The true symbols expanded in pieces by the crew, when the output takes
+    // them: the run state after the pieces given, the checksum after those
+    // handed to the output, and the pieces given and not yet handed over, in
+    // order, at most pieces_most_ of them.
+    bool in_pieces_ = false;
+    sq_run_state scanned_{};
+    unsigned checksum_ = 0;
+    std::deque<piece> pieces_;
+    size_t pieces_most_ = 0;
 };
