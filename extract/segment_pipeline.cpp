@@ -48,7 +48,7 @@ struct segment_pipeline::piece {
 };
 
 segment_pipeline::segment_pipeline(work_crew& crew, const run_tuning& tuning)
-    : crew_(crew), tuning_(tuning), slots_(crew.most() + 3), pieces_most_(2 * crew.most()) {
+    : crew_(crew), tuning_(tuning), slots_(2 * crew.most() + 3), pieces_most_(2 * crew.most()) {
     auto made = [&] {
         sq_decoder* decoder = sq_decoder_new();
         if (!decoder) throw std::bad_alloc();
@@ -247,7 +247,7 @@ size_t segment_pipeline::give_piece(const uint8_t* symbols, size_t count, uint64
     std::lock_guard<std::mutex> held(mutex_);
     piece& given = pieces_.emplace_back(piece{symbols, taken, start, bytes, segment, room});
     ++busy_;
-    crew_.give([this, &given](unsigned) { expand_piece(given); });
+    crew_.give([this, &given](unsigned) { expand_piece(given); }, true);
     return taken;
 }
 

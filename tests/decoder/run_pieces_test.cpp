@@ -4,7 +4,8 @@
 // bytes, checksum and end (SQ_END, or SQ_END_IN_RUN for a marker left
 // waiting) as sq_expand over all the symbols in one go. The symbols are
 // rich in markers: counts 0, 1, 2, 3 and 255, markers in a row, a marker
-// as the last symbol, so that runs and pending markers cross every cut.
+// as the last symbol, so that runs and pending markers cross every cut and
+// every round of the scan.
 #include <gtest/gtest.h>
 #include <sqdecode.h>
 
@@ -124,6 +125,11 @@ const std::vector<SYMBOLS>& SHORT_STREAMS() {
             {0x90, 0x90, 0x90, 1, 0x90, 2, 0x90, 255, 0x90},
         };
         for (uint32_t seed = 1; seed <= 12; ++seed) made.push_back(RICH_IN_MARKERS(40 + seed, seed, seed % 2));
+        // Past the rounds of 64 symbols that the scan counts at once, and
+        // rows of marker bytes across them.
+        for (uint32_t seed = 13; seed <= 16; ++seed) made.push_back(RICH_IN_MARKERS(190 + seed, seed, seed % 2));
+        made.push_back(SYMBOLS(200, 0x90));
+        made.push_back(SYMBOLS(201, 0x90));
         return made;
     }();
     return streams;
