@@ -48,7 +48,7 @@ struct segment_pipeline::piece {
 };
 
 segment_pipeline::segment_pipeline(work_crew& crew, const run_tuning& tuning)
-    : crew_(crew), tuning_(tuning), slots_(2 * crew.most() + 3), pieces_most_(2 * crew.most()) {
+    : crew_(crew), tuning_(tuning), slots_(crew.most() * 3 / 2 + 3), pieces_most_(crew.most() + 2) {
     auto made = [&] {
         sq_decoder* decoder = sq_decoder_new();
         if (!decoder) throw std::bad_alloc();

@@ -3,15 +3,21 @@
 // its coded data cut into segments, read ahead by a thread of their own into
 // a ring of slots, each decoded into symbols by a task of the crew with a
 // segment decoder of its own; and, in the thread that restores the file, in
-// order, each joined to the one after it and its true symbols expanded by
-// the file's decoder into the output, which writes them behind. A segment
+// order, each joined to the one after it and its true symbols scanned from
+// the run state after those before and cut into pieces, each expanded by a
+// task of the crew into a buffer of its own and handed to the output in
+// order, which writes them behind; the file's decoder is then left with the
+// run state and the checksum after them. Text to clean up, and an output
+// written in this thread, take the true symbols through the file's decoder
+// in order instead. A segment
 // whose walk does not meet the true one is decoded again there, from the
 // true place. Where no segment can go on (a code that runs past the bytes
 // given, a read that fails or comes short), the file's decoder is left at
 // the true place, and the caller goes on from there as with any file: so no
 // byte depends on a guess, and every problem is the one that the file
 // restored without segments meets. The memory is that of the slots, the
-// decoders and the output, whatever the size of the file.
+// decoders, the pieces' buffers (a few more than the threads) and the
+// output, whatever the size of the file.
 #pragma once
 #include <sqdecode.h>
 
