@@ -7,7 +7,8 @@
 // cuts them into pieces of at most a buffer of restored bytes each, and
 // gives each piece to the crew with the state at its start and a buffer of
 // the output's; whenever it waits, it hands the pieces done over to the
-// output in order, and a slot goes once its pieces have. Elsewhere (text to
+// output in order, or expands a piece that the crew has not taken yet, and
+// a slot goes once its pieces are done. Elsewhere (text to
 // clean up, an output written in this thread) it expands them itself with
 // the file's decoder. One lock guards the slots' marks, the free decoders
 // and the pieces' marks; the bytes and symbols of a slot are its reader's,
@@ -43,7 +44,9 @@ struct segment_pipeline::piece {
     uint64_t bytes;     // that it restores
     uint64_t segment;   // whose slot holds its symbols
     uint8_t* room;      // the output's, for its bytes
+    uint64_t number;    // of the pieces of the file
     unsigned checksum = 0;
+    bool taken = false; // by a thread that expands it
     bool done = false;
 };
 
@@ -95,7 +98,7 @@ void segment_pipeline::prepare(sq_decoder* file, const host_file& input, uint64_
     bytes_ = segment_bytes();
     symbol_room_ = sq_segment_room(decoders_.front().get(), 0, 8 * uint64_t(bytes_));
     segments_ = (length + bytes_ - 1) / bytes_;
-    next_read_ = joined_ = released_ = 0;
+    next_read_ = joined_ = released_ = pieces_given_ = 0;
     in_pieces_ = output_->takes_pieces();
     if (in_pieces_) {
         output_->room_for_pieces(pieces_most_);
@@ -161,11 +164,14 @@ segment_pipeline::slot& segment_pipeline::decoded(uint64_t number) {
 }
 
 // Waits, the lock held, until `is_ready`; meanwhile hands the pieces done
-// over to the output in order, each piece's checksum added, without the lock.
+// over to the output in order, each piece's checksum added, without the
+// lock, and expands a piece that no thread of the crew has taken yet.
 template <class ready> void segment_pipeline::wait_for(std::unique_lock<std::mutex>& held, ready is_ready) {
     while (!is_ready()) {
         if (pieces_.empty() || !pieces_.front().done) {
-            changed_.wait(held);
+            auto idle = std::find_if(pieces_.begin(), pieces_.end(), [](const piece& each) { return !each.taken; });
+            if (idle != pieces_.end()) expand_piece(*idle, held);
+            else changed_.wait(held);
             continue;
         }
         const piece done = pieces_.front();
@@ -245,21 +251,33 @@ size_t segment_pipeline::give_piece(const uint8_t* symbols, size_t count, uint64
     uint64_t bytes = 0;
     const size_t taken = sq_scan_symbols(&scanned_, symbols, count, restored_output::capacity, &bytes);
     std::lock_guard<std::mutex> held(mutex_);
-    piece& given = pieces_.emplace_back(piece{symbols, taken, start, bytes, segment, room});
+    pieces_.push_back(piece{symbols, taken, start, bytes, segment, room, pieces_given_});
     ++busy_;
-    crew_.give([this, &given](unsigned) { expand_piece(given); }, true);
+    crew_.give([this, number = pieces_given_++](unsigned) { expand_given(number); }, true);
     return taken;
 }
 
-void segment_pipeline::expand_piece(piece& expanded) {
+// A piece's task: the piece, unless the joiner has taken it meanwhile.
+void segment_pipeline::expand_given(uint64_t number) {
+    std::unique_lock<std::mutex> held(mutex_);
+    const uint64_t front = pieces_.empty() ? pieces_given_ : pieces_.front().number;
+    if (number >= front && !pieces_[size_t(number - front)].taken) expand_piece(pieces_[size_t(number - front)], held);
+    --busy_;
+    changed_.notify_all();
+}
+
+// A piece not taken yet, expanded without the lock; it stays in its place
+// until it is done.
+void segment_pipeline::expand_piece(piece& expanded, std::unique_lock<std::mutex>& held) {
+    expanded.taken = true;
+    held.unlock();
     sq_run_state state = expanded.start;
     unsigned checksum = 0;
     sq_expand_symbols(&state, expanded.symbols, expanded.count, nullptr, expanded.room, size_t(expanded.bytes),
                       nullptr, &checksum);
-    std::lock_guard<std::mutex> held(mutex_);
+    held.lock();
     expanded.checksum = checksum;
     expanded.done = true;
-    --busy_;
     changed_.notify_all();
 }
 

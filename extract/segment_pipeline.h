@@ -76,7 +76,8 @@ private:
     void decode_again(slot& again, uint64_t place);
     void expand_true(const uint8_t* symbols, size_t count, uint64_t segment);
     size_t give_piece(const uint8_t* symbols, size_t count, uint64_t segment);
-    void expand_piece(piece& expanded);
+    void expand_given(uint64_t number);
+    void expand_piece(piece& expanded, std::unique_lock<std::mutex>& held);
     void settle();
     outcome join_all(sq_decoder* file, restored_output& output);
     void stop();
@@ -114,5 +115,6 @@ private:
     sq_run_state scanned_{};
     unsigned checksum_ = 0;
     std::deque<piece> pieces_;
+    uint64_t pieces_given_ = 0;
     size_t pieces_most_ = 0;
 };

@@ -185,11 +185,22 @@ int bits_set(uint64_t bits) {
 }
 
 // Whole rounds of 64 symbols while their bytes stay within `most`: the
-// plain bytes counted at once, each count's bytes added.
+// plain bytes counted at once, each count's bytes added. A round of plain
+// bytes alone goes on by the library's search to the next marker, for the
+// long stretches of text.
 const uint8_t* scan_rounds(const uint8_t* from, const uint8_t* to, uint64_t most, run_scan& run) {
     while (to - from >= 64) {
         bool count_next = run.pending;
         const uint64_t markers = marker_bits(from), counts = count_bits(markers, count_next);
+        if (markers == 0 && !run.pending && run.bytes + 64 <= most) {
+            const size_t most_plain = size_t(std::min<uint64_t>(uint64_t(to - from), most - run.bytes));
+            const void* marker = std::memchr(from + 64, run_marker, most_plain - 64);
+            const size_t plain = marker ? size_t(static_cast<const uint8_t*>(marker) - from) : most_plain;
+            run.bytes += plain;
+            from += plain;
+            run.last = from[-1];
+            continue;
+        }
         const uint64_t plain = ~(markers | counts);
         uint64_t bytes = uint64_t(bits_set(plain));
         for (uint64_t left = counts; left != 0; left &= left - 1) bytes += run_bytes(from[std::countr_zero(left)]);

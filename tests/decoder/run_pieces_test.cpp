@@ -128,6 +128,11 @@ const std::vector<SYMBOLS>& SHORT_STREAMS() {
         // Past the rounds of 64 symbols that the scan counts at once, and
         // rows of marker bytes across them.
         for (uint32_t seed = 13; seed <= 16; ++seed) made.push_back(RICH_IN_MARKERS(190 + seed, seed, seed % 2));
+        SYMBOLS text(300, 't'); // stretches of plain bytes longer than a round
+        text[170] = 0x90;
+        text[171] = 7;
+        text.push_back(0x90);
+        made.push_back(text);
         made.push_back(SYMBOLS(200, 0x90));
         made.push_back(SYMBOLS(201, 0x90));
         return made;
