@@ -414,7 +414,9 @@ SQ_API int sq_join_segments(const sq_segment *before, const sq_segment *after, s
  * count is 0) and gives restored bytes into `out`, summed for the checksum.
  * SQ_NEED_INPUT when every symbol was taken and every byte given;
  * SQ_NEED_ROOM when the room is full (call again with the symbols not taken,
- * or none, for the copies still owed); an earlier error or SQ_END again. */
+ * or none, for the copies still owed); an earlier error or SQ_END again. A
+ * marker that is the last symbol restores nothing yet: it is taken and left
+ * waiting for its count even when the room is full. */
 SQ_API sq_status sq_expand(sq_decoder *file, const unsigned char *symbols, size_t count, size_t *used,
                            unsigned char *out, size_t room, size_t *given);
 
