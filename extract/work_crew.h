@@ -3,8 +3,9 @@
 // that is idle; a thread is started when a task finds none idle, up to the
 // most, so a run that gives one task at a time keeps one thread. A task is
 // told the number of the thread that runs it (0 up to the most, less 1), so
-// that what a thread keeps for its tasks (a restorer, a decoder) is its own. The crew itself holds no data of its
-// tasks: a task tells whom it concerns that it is done.
+// that what a thread keeps for its tasks (a restorer, a decoder) is its own.
+// The crew itself holds no data of its tasks: a task tells whom it concerns
+// that it is done.
 #pragma once
 #include <condition_variable>
 #include <deque>
