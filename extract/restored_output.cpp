@@ -76,3 +76,35 @@ void restored_output::finish() {
     length_ = written.bytes;
     if (written.failed) write_failed();
 }
+
+// A piece's bytes lie in its buffer where a flush would have them; written
+// behind, the buffer is the writer's, else the output's own pool.
+void restored_output::room_for_pieces(size_t count) {
+    if (writing_behind_) behind_->add_buffers(count + 2); // and the one that fills, and one for the writer
+}
+
+uint8_t* restored_output::piece_room() {
+    if (writing_behind_) return behind_->take_buffer() + first;
+    if (free_pieces_.empty()) {
+        piece_buffers_.push_back(std::make_unique_for_overwrite<uint8_t[]>(first + capacity));
+        free_pieces_.push_back(piece_buffers_.back().get());
+    }
+    uint8_t* buffer = free_pieces_.back();
+    free_pieces_.pop_back();
+    return buffer + first;
+}
+
+void restored_output::give_back_piece(uint8_t* room) {
+    if (writing_behind_) behind_->give_back(room - first);
+    else free_pieces_.push_back(room - first);
+}
+
+void restored_output::put_piece(uint8_t* room, size_t count) {
+    if (used_ > first) flush();
+    if (!writing_behind_ || write_failed_ || count == 0) {
+        if (!to_) length_ += count;
+        return give_back_piece(room);
+    }
+    behind_->hand_over(room - first, first, first + count);
+    if (behind_->failed()) write_failed();
+}

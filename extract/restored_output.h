@@ -5,8 +5,9 @@
 // and written to the output, or only counted when there is none (testing
 // and listing). The output of a large file may be written behind: each full
 // buffer is handed to a writer thread and the next one fills meanwhile; the
-// bytes written, and a write that fails, are the same. Their checksum is the
-// decoder's.
+// bytes written, and a write that fails, are the same. Such an output, or
+// none, also takes pieces restored elsewhere in buffers of their own, handed
+// to the writer as they are. Their checksum is the decoder's.
 #pragma once
 #include <sqdecode.h>
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "extract/host_files.h"
 #include "extract/write_behind.h"
@@ -42,6 +44,22 @@ public:
     // clean-up may still hold back; written behind, it waits for the writer.
     void finish();
 
+    // Pieces of the restored bytes expanded elsewhere, each in a buffer of
+    // its own, handed over in order: for an output written behind or not at
+    // all, with no text rule to apply to the bytes in order.
+    bool takes_pieces() const { return !text_ && (!to_ || writing_behind_); }
+    // Buffers enough for `count` pieces held at once.
+    void room_for_pieces(size_t count);
+    // Room for `capacity` bytes of a piece; written behind, it waits for a
+    // buffer that the writer is done with.
+    uint8_t* piece_room();
+    // The `count` bytes of a piece put at piece_room() are the output's next,
+    // after those that the buffer holds. A write that fails is thrown as
+    // flush throws it.
+    void put_piece(uint8_t* room, size_t count);
+    // A piece's room given back unused.
+    void give_back_piece(uint8_t* room);
+
     uint64_t length() const { return length_; } // of the bytes that went out, after text clean-up
     // --text was asked for and the bytes did not look like text: they went
     // out as they were restored.
@@ -57,6 +75,8 @@ private:
     std::unique_ptr<uint8_t[]> own_;
     uint8_t* buffer_;                      // own_, or one of the writer's
     std::unique_ptr<write_behind> behind_; // made for the first output written behind
+    std::vector<std::unique_ptr<uint8_t[]>> piece_buffers_; // for pieces when nothing is written
+    std::vector<uint8_t*> free_pieces_;
     bool writing_behind_ = false;
     size_t used_ = first;
     host_file* to_ = nullptr;

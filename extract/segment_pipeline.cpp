@@ -1,11 +1,19 @@
 // The segments of one file. Segment k holds the coded bytes from k x B on,
 // B of them and the tail after them that a walk past its end reads; it lies
-// in slot k mod S, read there once segment k - S is joined. The reader gives
-// each segment read to the crew; the joiner waits for segments k and k + 1,
-// joins them, expands k's true symbols and lets its slot go. One lock guards
-// the slots' marks and the free decoders; the bytes and symbols of a slot are
-// its reader's, then its decoder's, then the joiner's, each handing them on
-// under the lock.
+// in slot k mod S, read there once segment k - S is joined and its symbols
+// expanded. The reader gives each segment read to the crew; the joiner waits
+// for segments k and k + 1 and joins them. Then, where the output takes
+// pieces, it scans k's true symbols from the run state after those before,
+// cuts them into pieces of at most a buffer of restored bytes each, and
+// gives each piece to the crew with the state at its start and a buffer of
+// the output's; whenever it waits, it hands the pieces done over to the
+// output in order, or expands a piece that the crew has not taken yet, and
+// a slot goes once its pieces are done. Elsewhere (text to
+// clean up, an output written in this thread) it expands them itself with
+// the file's decoder. One lock guards the slots' marks, the free decoders
+// and the pieces' marks; the bytes and symbols of a slot are its reader's,
+// then its decoder's, then the joiner's and its pieces', each handing them
+// on under the lock.
 #include "extract/segment_pipeline.h"
 
 #include <algorithm>
@@ -28,8 +36,22 @@ struct segment_pipeline::slot {
     sq_segment walk{};
 };
 
+// A piece of a segment's true symbols and the buffer its bytes go to.
+struct segment_pipeline::piece {
+    const uint8_t* symbols;
+    size_t count;
+    sq_run_state start; // the run state before its first symbol
+    uint64_t bytes;     // that it restores
+    uint64_t segment;   // whose slot holds its symbols
+    uint8_t* room;      // the output's, for its bytes
+    uint64_t number;    // of the pieces of the file
+    unsigned checksum = 0;
+    bool taken = false; // by a thread that expands it
+    bool done = false;
+};
+
 segment_pipeline::segment_pipeline(work_crew& crew, const run_tuning& tuning)
-    : crew_(crew), tuning_(tuning), slots_(crew.most() + 3) {
+    : crew_(crew), tuning_(tuning), slots_(crew.most() * 3 / 2 + 3), pieces_most_(crew.most() + 2) {
     auto made = [&] {
         sq_decoder* decoder = sq_decoder_new();
         if (!decoder) throw std::bad_alloc();
@@ -76,7 +98,13 @@ void segment_pipeline::prepare(sq_decoder* file, const host_file& input, uint64_
     bytes_ = segment_bytes();
     symbol_room_ = sq_segment_room(decoders_.front().get(), 0, 8 * uint64_t(bytes_));
     segments_ = (length + bytes_ - 1) / bytes_;
-    next_read_ = 0;
+    next_read_ = joined_ = released_ = pieces_given_ = 0;
+    in_pieces_ = output_->takes_pieces();
+    if (in_pieces_) {
+        output_->room_for_pieces(pieces_most_);
+        sq_get_run_state(file, &scanned_);
+        checksum_ = sq_restored_checksum(file);
+    }
     for (slot& each : slots_) {
         if (!each.bytes) each.bytes = std::make_unique_for_overwrite<uint8_t[]>(tuning_.segment_bytes + tail_bytes);
         if (each.symbol_capacity >= symbol_room_) continue;
@@ -131,15 +159,39 @@ void segment_pipeline::decode(slot& read) {
 segment_pipeline::slot& segment_pipeline::decoded(uint64_t number) {
     slot& wanted = slots_[number % slots_.size()];
     std::unique_lock<std::mutex> held(mutex_);
-    changed_.wait(held, [&] { return wanted.number == number && wanted.done; });
+    wait_for(held, [&] { return wanted.number == number && wanted.done; });
     return wanted;
 }
 
-// The slot of a segment joined takes the next segment to read.
-void segment_pipeline::release(uint64_t number) {
-    std::lock_guard<std::mutex> held(mutex_);
-    slots_[number % slots_.size()].done = false;
-    if (next_read_ < segments_) read_segment(next_read_++);
+// Waits, the lock held, until `is_ready`; meanwhile hands the pieces done
+// over to the output in order, each piece's checksum added, without the
+// lock, and expands a piece that no thread of the crew has taken yet.
+template <class ready> void segment_pipeline::wait_for(std::unique_lock<std::mutex>& held, ready is_ready) {
+    while (!is_ready()) {
+        if (pieces_.empty() || !pieces_.front().done) {
+            auto idle = std::find_if(pieces_.begin(), pieces_.end(), [](const piece& each) { return !each.taken; });
+            if (idle != pieces_.end()) expand_piece(*idle, held);
+            else changed_.wait(held);
+            continue;
+        }
+        const piece done = pieces_.front();
+        pieces_.pop_front();
+        checksum_ = (checksum_ + done.checksum) & 0xFFFF;
+        release_joined();
+        held.unlock();
+        output_->put_piece(done.room, size_t(done.bytes));
+        held.lock();
+    }
+}
+
+// The slots of the segments joined, whose pieces are all done, take the next
+// segments to read, in order.
+void segment_pipeline::release_joined() {
+    const uint64_t held_from = pieces_.empty() ? joined_ : std::min(joined_, pieces_.front().segment);
+    for (; released_ < held_from; ++released_) {
+        slots_[released_ % slots_.size()].done = false;
+        if (next_read_ < segments_) read_segment(next_read_++);
+    }
 }
 
 // A segment whose walk did not meet the true one, decoded again from the
@@ -156,6 +208,8 @@ void segment_pipeline::stop() {
     stopping_ = true;
     changed_.wait(held, [this] { return busy_ == 0; });
     stopping_ = false;
+    for (const piece& left : pieces_) output_->give_back_piece(left.room);
+    pieces_.clear();
 }
 
 namespace {
@@ -174,6 +228,67 @@ void expand(sq_decoder* file, const uint8_t* symbols, size_t count, restored_out
 }
 
 } // namespace
+
+// Segment k's true symbols, in pieces or by the file's decoder.
+void segment_pipeline::expand_true(const uint8_t* symbols, size_t count, uint64_t segment) {
+    if (!in_pieces_) return expand(file_, symbols, count, *output_);
+    while (count > 0) {
+        const size_t taken = give_piece(symbols, count, segment);
+        symbols += taken;
+        count -= taken;
+    }
+}
+
+// The next piece of them, scanned: what a buffer holds of them, once fewer
+// than the most pieces are held; gives how many symbols it took.
+size_t segment_pipeline::give_piece(const uint8_t* symbols, size_t count, uint64_t segment) {
+    {
+        std::unique_lock<std::mutex> held(mutex_);
+        wait_for(held, [this] { return pieces_.size() < pieces_most_; });
+    }
+    uint8_t* room = output_->piece_room();
+    const sq_run_state start = scanned_;
+    uint64_t bytes = 0;
+    const size_t taken = sq_scan_symbols(&scanned_, symbols, count, restored_output::capacity, &bytes);
+    std::lock_guard<std::mutex> held(mutex_);
+    pieces_.push_back(piece{symbols, taken, start, bytes, segment, room, pieces_given_});
+    ++busy_;
+    crew_.give([this, number = pieces_given_++](unsigned) { expand_given(number); }, true);
+    return taken;
+}
+
+// A piece's task: the piece, unless the joiner has taken it meanwhile.
+void segment_pipeline::expand_given(uint64_t number) {
+    std::unique_lock<std::mutex> held(mutex_);
+    const uint64_t front = pieces_.empty() ? pieces_given_ : pieces_.front().number;
+    if (number >= front && !pieces_[size_t(number - front)].taken) expand_piece(pieces_[size_t(number - front)], held);
+    --busy_;
+    changed_.notify_all();
+}
+
+// A piece not taken yet, expanded without the lock; it stays in its place
+// until it is done.
+void segment_pipeline::expand_piece(piece& expanded, std::unique_lock<std::mutex>& held) {
+    expanded.taken = true;
+    held.unlock();
+    sq_run_state state = expanded.start;
+    unsigned checksum = 0;
+    sq_expand_symbols(&state, expanded.symbols, expanded.count, nullptr, expanded.room, size_t(expanded.bytes),
+                      nullptr, &checksum);
+    held.lock();
+    expanded.checksum = checksum;
+    expanded.done = true;
+    changed_.notify_all();
+}
+
+// Every piece handed over, and the file's decoder given the run state and
+// the checksum after them, as though it had expanded them itself.
+void segment_pipeline::settle() {
+    if (!in_pieces_) return;
+    std::unique_lock<std::mutex> held(mutex_);
+    wait_for(held, [this] { return pieces_.empty(); });
+    sq_set_run_state(file_, &scanned_, checksum_);
+}
 
 // Segment k is true from its symbol `from` on. A segment with none after it
 // that it can meet (the last, or one before a short read) meets none: what
@@ -194,8 +309,12 @@ segment_pipeline::outcome segment_pipeline::join_all(sq_decoder* file, restored_
             kept = walk.count;
             place = walk.end;
         }
-        if (kept < from) return {false, SQ_NEED_INPUT, walk.places[from]}; // a join that cannot be: go on plainly
-        expand(file, walk.symbols + from, kept - from, output);
+        if (kept < from) { // a join that cannot be: go on plainly
+            settle();
+            return {false, SQ_NEED_INPUT, walk.places[from]};
+        }
+        expand_true(walk.symbols + from, kept - from, k);
+        if (join != SQ_JOIN_MET && join != SQ_JOIN_AGAIN) settle();
         if (join == SQ_JOIN_END_CODE) {
             sq_status status;
             while ((status = sq_expand_end(file)) == SQ_NEED_ROOM) expand(file, nullptr, 0, output);
@@ -203,11 +322,18 @@ segment_pipeline::outcome segment_pipeline::join_all(sq_decoder* file, restored_
         }
         if (join == SQ_JOIN_PAST_DATA) return {false, SQ_NEED_INPUT, place};
         if (join == SQ_JOIN_AGAIN) {
-            if (!meets || place < 8 * next->first) return {false, SQ_NEED_INPUT, place};
+            if (!meets || place < 8 * next->first) {
+                settle();
+                return {false, SQ_NEED_INPUT, place};
+            }
             decode_again(*next, place);
             next_from = 0;
         }
-        release(k);
+        {
+            std::lock_guard<std::mutex> held(mutex_);
+            joined_ = k + 1;
+            release_joined();
+        }
         current = next;
         from = next_from;
     }
@@ -219,6 +345,7 @@ segment_pipeline::outcome segment_pipeline::restore(sq_decoder* file, const host
         segment_pipeline& pipeline;
         ~stopper() { pipeline.stop(); }
     } stopped_at_the_end{*this};
+    output_ = &output;
     prepare(file, input, at, length);
     {
         std::lock_guard<std::mutex> held(mutex_);

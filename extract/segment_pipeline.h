@@ -3,21 +3,28 @@
 // its coded data cut into segments, read ahead by a thread of their own into
 // a ring of slots, each decoded into symbols by a task of the crew with a
 // segment decoder of its own; and, in the thread that restores the file, in
-// order, each joined to the one after it and its true symbols expanded by
-// the file's decoder into the output, which writes them behind. A segment
+// order, each joined to the one after it and its true symbols scanned from
+// the run state after those before and cut into pieces, each expanded by a
+// task of the crew into a buffer of its own and handed to the output in
+// order, which writes them behind; the file's decoder is then left with the
+// run state and the checksum after them. Text to clean up, and an output
+// written in this thread, take the true symbols through the file's decoder
+// in order instead. A segment
 // whose walk does not meet the true one is decoded again there, from the
 // true place. Where no segment can go on (a code that runs past the bytes
 // given, a read that fails or comes short), the file's decoder is left at
 // the true place, and the caller goes on from there as with any file: so no
 // byte depends on a guess, and every problem is the one that the file
 // restored without segments meets. The memory is that of the slots, the
-// decoders and the output, whatever the size of the file.
+// decoders, the pieces' buffers (a few more than the threads) and the
+// output, whatever the size of the file.
 #pragma once
 #include <sqdecode.h>
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -51,6 +58,7 @@ public:
 
 private:
     struct slot;
+    struct piece;
     struct decoder_free {
         void operator()(sq_decoder* decoder) const { sq_decoder_free(decoder); }
     };
@@ -63,8 +71,14 @@ private:
     void segment_read(slot& read, size_t count, size_t asked);
     void decode(slot& read);
     slot& decoded(uint64_t number);
-    void release(uint64_t number);
+    template <class ready> void wait_for(std::unique_lock<std::mutex>& held, ready is_ready);
+    void release_joined(); // the lock held
     void decode_again(slot& again, uint64_t place);
+    void expand_true(const uint8_t* symbols, size_t count, uint64_t segment);
+    size_t give_piece(const uint8_t* symbols, size_t count, uint64_t segment);
+    void expand_given(uint64_t number);
+    void expand_piece(piece& expanded, std::unique_lock<std::mutex>& held);
+    void settle();
     outcome join_all(sq_decoder* file, restored_output& output);
     void stop();
 
@@ -89,5 +103,18 @@ private:
     size_t bytes_ = 0;       // of each segment
     size_t symbol_room_ = 0; // of each segment, which never fills
     uint64_t segments_ = 0, next_read_ = 0;
+    uint64_t joined_ = 0, released_ = 0; // segments joined, and of those the slots let go
     bool again_ready_ = false;
+    restored_output* output_ = nullptr;
+
+    // The true symbols expanded in pieces by the crew, when the output takes
+    // them: the run state after the pieces given, the checksum after those
+    // handed to the output, and the pieces given and not yet handed over, in
+    // order, at most pieces_most_ of them.
+    bool in_pieces_ = false;
+    sq_run_state scanned_{};
+    unsigned checksum_ = 0;
+    std::deque<piece> pieces_;
+    uint64_t pieces_given_ = 0;
+    size_t pieces_most_ = 0;
 };

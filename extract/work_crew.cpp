@@ -13,9 +13,10 @@ work_crew::~work_crew() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-void work_crew::give(task work) {
+void work_crew::give(task work, bool first) {
     std::lock_guard<std::mutex> held(mutex_);
-    tasks_.push_back(std::move(work));
+    if (first) tasks_.push_front(std::move(work));
+    else tasks_.push_back(std::move(work));
     if (idle_ == 0 && threads_.size() < most_) {
         unsigned number = unsigned(threads_.size());
         threads_.emplace_back([this, number] { serve(number); });

@@ -1,10 +1,11 @@
 // The threads of a run of more than one: tasks are taken in the order they
-// are given, each by the first thread that is idle; a thread is started when
-// a task finds none idle, up to the most, so a run that gives one task at a
-// time keeps one thread. A task is told the number of the thread that runs
-// it (0 up to the most, less 1), so that what a thread keeps for its tasks
-// (a restorer, a decoder) is its own. The crew itself holds no data of its
-// tasks: a task tells whom it concerns that it is done.
+// are given (those given first, before the rest), each by the first thread
+// that is idle; a thread is started when a task finds none idle, up to the
+// most, so a run that gives one task at a time keeps one thread. A task is
+// told the number of the thread that runs it (0 up to the most, less 1), so
+// that what a thread keeps for its tasks (a restorer, a decoder) is its own.
+// The crew itself holds no data of its tasks: a task tells whom it concerns
+// that it is done.
 #pragma once
 #include <condition_variable>
 #include <deque>
@@ -24,8 +25,9 @@ public:
     work_crew& operator=(const work_crew&) = delete;
 
     unsigned most() const { return most_; }
-    // From any thread, a task too.
-    void give(task work);
+    // From any thread, a task too; `first`: before the tasks waiting, for
+    // one that others wait for.
+    void give(task work, bool first = false);
 
 private:
     void serve(unsigned thread);

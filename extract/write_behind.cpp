@@ -3,12 +3,20 @@
 // buffer or for the writer to be done. A piece is written without the lock.
 #include "extract/write_behind.h"
 
-write_behind::write_behind(size_t capacity) {
-    for (size_t i = 0; i < buffers; ++i) {
-        owned_.push_back(std::make_unique_for_overwrite<uint8_t[]>(capacity));
-        free_.push_back(owned_.back().get());
-    }
+write_behind::write_behind(size_t capacity) : capacity_(capacity) {
+    add_buffers(buffers);
     thread_ = std::thread([this] { write_all(); });
+}
+
+void write_behind::add_buffers(size_t count) {
+    {
+        std::lock_guard<std::mutex> held(mutex_);
+        while (owned_.size() < count) {
+            owned_.push_back(std::make_unique_for_overwrite<uint8_t[]>(capacity_));
+            free_.push_back(owned_.back().get());
+        }
+    }
+    changed_.notify_all();
 }
 
 write_behind::~write_behind() {

@@ -28,6 +28,8 @@ public:
 
     // The output goes to `to` from now on, its bytes counted anew.
     void start(host_file& to);
+    // At least `count` buffers from now on.
+    void add_buffers(size_t count);
     // A buffer to fill, that none is writing: waits for one.
     uint8_t* take_buffer();
     // A buffer taken and not handed over, given back unused.
@@ -53,6 +55,7 @@ private:
     };
     void write_all();
 
+    const size_t capacity_;
     std::vector<std::unique_ptr<uint8_t[]>> owned_;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -9,9 +9,7 @@
 // the front end then goes on without segments from that true place.
 #include <cstring>
 
-#include "sqdecode/checksum.h"
 #include "sqdecode/decoder_record.h"
-#include "sqdecode/run_escape.h"
 #include "sqdecode/walks.h"
 
 using namespace sq;
@@ -193,35 +191,6 @@ int sq_join_segments(const sq_segment* before, const sq_segment* after, size_t* 
     case SQ_SEGMENT_PAST_DATA: return SQ_JOIN_PAST_DATA;
     }
     return SQ_JOIN_AGAIN;
-}
-
-sq_status sq_expand(sq_decoder* file, const unsigned char* symbols, size_t count, size_t* used, unsigned char* out,
-                    size_t room, size_t* given) {
-    if (used) *used = 0;
-    if (given) *given = 0;
-    if (file->status != SQ_NEED_INPUT) return file->status;
-    walk_state& state = file->walk.state;
-    run_escape run{out, out + room, state.last, state.repeat, file->walk.marker_pending, data_end::none, 0};
-    put_owed(run);
-    const unsigned char* stop = symbols;
-    if (count > 0 && run.out < run.end) stop = expand(symbols, symbols + count, run);
-    state.last = run.last;
-    state.repeat = run.repeat;
-    file->walk.marker_pending = run.pending;
-    size_t put = size_t(run.out - out);
-    file->sum = add_to_checksum(file->sum, out, put);
-    if (used) *used = size_t(stop - symbols);
-    if (given) *given = put;
-    return size_t(stop - symbols) == count && state.repeat < 1 ? SQ_NEED_INPUT : SQ_NEED_ROOM;
-}
-
-sq_status sq_expand_end(sq_decoder* file) {
-    if (file->status != SQ_NEED_INPUT) return file->status;
-    if (file->walk.state.repeat >= 1) return SQ_NEED_ROOM;
-    file->status = file->walk.marker_pending ? SQ_END_IN_RUN : SQ_END;
-    file->walk.marker_pending = false;
-    if (file->status == SQ_END) file->header.part = SQ_PART_AFTER_END;
-    return file->status;
 }
 
 void sq_continue_at(sq_decoder* file, uint64_t place, unsigned char byte) {

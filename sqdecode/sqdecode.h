@@ -310,8 +310,11 @@ SQ_API size_t sq_safe_name_of(const unsigned char *name, size_t length, const ch
 /* The coded data of a long file can be decoded by several threads at once,
  * exactly. They are cut into segments, each decoded into symbols (the
  * decoded bytes before the run escape) by a decoder of its own, and the
- * symbols then go through the run escape, in order, in the file's own
- * decoder (sq_expand). A segment after the first begins at a guess, the
+ * symbols then go through the run escape: in order, in the file's own
+ * decoder (sq_expand), or in pieces on several threads too, each scanned in
+ * order first for the state at its start (sq_scan_symbols), expanded from
+ * it anywhere (sq_expand_symbols), and the file's decoder then given the
+ * state and the checksum after them all (sq_set_run_state). A segment after the first begins at a guess, the
  * first bit of its first byte, which need not begin a code; it records the
  * places after its first SQ_SYNC_PLACES symbols. The segment before it goes
  * on past its end for as many symbols, recording their places too. Huffman
@@ -411,7 +414,9 @@ SQ_API int sq_join_segments(const sq_segment *before, const sq_segment *after, s
  * count is 0) and gives restored bytes into `out`, summed for the checksum.
  * SQ_NEED_INPUT when every symbol was taken and every byte given;
  * SQ_NEED_ROOM when the room is full (call again with the symbols not taken,
- * or none, for the copies still owed); an earlier error or SQ_END again. */
+ * or none, for the copies still owed); an earlier error or SQ_END again. A
+ * marker that is the last symbol restores nothing yet: it is taken and left
+ * waiting for its count even when the room is full. */
 SQ_API sq_status sq_expand(sq_decoder *file, const unsigned char *symbols, size_t count, size_t *used,
                            unsigned char *out, size_t room, size_t *given);
 
@@ -419,6 +424,56 @@ SQ_API sq_status sq_expand(sq_decoder *file, const unsigned char *symbols, size_
  * run marker waits for its count; sticky, as sq_decode's. SQ_NEED_ROOM,
  * changing nothing, while copies are still owed. */
 SQ_API sq_status sq_expand_end(sq_decoder *file);
+
+/* The state of the run escape between two symbols: what the symbols after
+ * them need of those before. A record of the caller's, in any memory. */
+typedef struct sq_run_state {
+    unsigned last;  /* the run byte: the last plain byte restored, which a count repeats (0 before any) */
+    unsigned owed;  /* copies of it still owed to the output, 0 to 253 */
+    int pending;    /* 1 when a run marker was the last symbol and its count is still to come */
+} sq_run_state;
+
+/* The run state of the file's decoder into *state: at the start of the
+ * coded data, after sq_expand or after sq_set_run_state. */
+SQ_API void sq_get_run_state(const sq_decoder *file, sq_run_state *state);
+
+/* Scans up to `count` symbols (NULL is fine when count is 0) as the run
+ * escape takes them from *state, without restoring a byte: first the copies
+ * owed, then a plain byte, or a marker with its count, at a time, each
+ * taken whole or not at all, while the bytes restored stay within `most`
+ * (256 or more always take the copies owed and the next symbol). A marker
+ * that is the last symbol is taken and left pending. Sets *state to the
+ * state after the symbols taken and *bytes (unless NULL) to the bytes that
+ * they restore with the copies owed; returns how many symbols it took. So a
+ * caller cuts true symbols into pieces of at most `most` bytes each, with
+ * the state at each one's start. Reads no decoder: callable from any thread
+ * at any time. */
+SQ_API size_t sq_scan_symbols(sq_run_state *state, const unsigned char *symbols, size_t count, uint64_t most,
+                              uint64_t *bytes);
+
+/* The run escape from *state, as sq_expand gives it in the file's decoder:
+ * takes up to `count` symbols (NULL is fine when count is 0), gives the
+ * copies owed and the restored bytes into `out` (room for `room`), and adds
+ * them to *checksum, kept to its low 16 bits; *used and *given as for
+ * sq_expand (either may be NULL). Sets *state to the state after what it
+ * took and gave. SQ_NEED_INPUT when every symbol was taken and every byte
+ * given, SQ_NEED_ROOM when the room is full (call again with the symbols
+ * not taken, or none, for the copies still owed). A piece of symbols that
+ * sq_scan_symbols found to restore n bytes, expanded from the state it
+ * started from into room for n, gives all n and returns SQ_NEED_INPUT with
+ * *state the scan's state after it. Reads no decoder: callable from any
+ * thread at any time, a piece in each. */
+SQ_API sq_status sq_expand_symbols(sq_run_state *state, const unsigned char *symbols, size_t count, size_t *used,
+                                   unsigned char *out, size_t room, size_t *given, unsigned *checksum);
+
+/* After symbols expanded elsewhere (sq_expand_symbols): sets the run state
+ * of the file's decoder to *state and its checksum of the bytes restored to
+ * `checksum` (its low 16 bits), as expanding them there with sq_expand would
+ * have left them: the checksum the decoder had, with each piece's added.
+ * Then sq_expand, sq_expand_end, sq_continue_at and every function that
+ * reads the decoder go on from there. Does nothing once the decoder has
+ * ended or met an error. */
+SQ_API void sq_set_run_state(sq_decoder *file, const sq_run_state *state, unsigned checksum);
 
 /* The file's decoder goes on with sq_decode from `place`, where the true
  * walk stands after the symbols expanded: `byte` is the coded data's byte

@@ -388,6 +388,35 @@ static void test_segments(sq_decoder *file, sq_decoder *segments) {
     CHECK(status == SQ_END && given == 6 && used == 2);
 }
 
+/* Symbols with a run that crosses the cut and a marker as the last one,
+ * cut in two, scanned and expanded piece by piece, the file decoder then
+ * given the state after them: it ends with the end code in a run, having
+ * restored "AAAB" and their sum. */
+static void test_run_pieces(sq_decoder *file) {
+    const unsigned char symbols[] = {'A', 0x90, 3, 'B', 0x90};
+    unsigned char out[8];
+    sq_run_state start, scanned;
+    size_t used, given, taken;
+    uint64_t bytes;
+    unsigned sum = 0;
+    sq_decoder_reset(file);
+    CHECK(sq_decode(file, squeezed, header_size, &used, NULL, 0, &given) == SQ_NEED_ROOM);
+    sq_get_run_state(file, &scanned);
+    CHECK(scanned.last == 0 && scanned.owed == 0 && scanned.pending == 0);
+    start = scanned;
+    taken = sq_scan_symbols(&scanned, symbols, 2, 256, &bytes);
+    CHECK(taken == 2 && bytes == 1 && scanned.pending == 1 && scanned.last == 'A');
+    CHECK(sq_expand_symbols(&start, symbols, taken, &used, out, 1, &given, &sum) == SQ_NEED_INPUT);
+    CHECK(used == 2 && given == 1 && start.pending == 1);
+    taken = sq_scan_symbols(&scanned, symbols + 2, 3, 256, &bytes);
+    CHECK(taken == 3 && bytes == 3 && scanned.pending == 1 && scanned.last == 'B');
+    CHECK(sq_expand_symbols(&start, symbols + 2, taken, &used, out + 1, 3, &given, &sum) == SQ_NEED_INPUT);
+    CHECK(given == 3 && memcmp(out, "AAAB", 4) == 0 && sum == 'A' * 3u + 'B');
+    sq_set_run_state(file, &scanned, sq_restored_checksum(file) + sum);
+    CHECK(sq_restored_checksum(file) == 'A' * 3u + 'B' && sq_run_byte(file) == 'B');
+    CHECK(sq_expand_end(file) == SQ_END_IN_RUN);
+}
+
 int main(void) {
     sq_decoder *decoder;
     test_version();
@@ -412,6 +441,7 @@ int main(void) {
             sq_decoder *segments = sq_decoder_new();
             CHECK(segments != NULL);
             if (segments) test_segments(decoder, segments);
+            test_run_pieces(decoder);
             sq_decoder_free(segments);
         }
     }

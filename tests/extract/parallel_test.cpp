@@ -6,7 +6,8 @@
 // in segments. When a run is killed with temporary files in progress in
 // several threads, none is left; when the disk fills, each file is whole or
 // reported and gone (or kept as far as it went, with --keep-broken); a
-// file-size limit fails each file that passes it, as with one thread.
+// file-size limit fails each file that passes it, as with one thread, a
+// large one in segments too.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -207,6 +208,35 @@ TEST(Parallel, AFileSizeLimitFailsTheFilesThatPassIt) {
     TREE left = TREE_OF(directory.FULL_NAME("out"));
     EXPECT_EQ(left.size(), 24u);
     EXPECT_NE(first.err.find("F0.SQ: cannot write " + IN_DIRECTORY("out", "F0") + ": File too large; 5000 bytes"),
+              std::string::npos)
+        << first.err;
+    fs::remove_all(directory.FULL_NAME("out"));
+    EXPECT_EXTRACT(RUN_SQEXTRACT(directory, many, limited), first.out, first.err, first.status);
+    EXPECT_TRUE(TREE_OF(directory.FULL_NAME("out")) == left);
+}
+
+// A large file decoded in segments, its pieces written behind, fails at the
+// limit as with one thread; the next large file goes through the same
+// buffers and fails there too, and a small one between them is whole.
+TEST(Parallel, AFileSizeLimitFailsALargeFileInSegments) {
+    SKIP_ON_WINDOWS("a file-size limit, which Windows sets no process");
+    SCRATCH_DIRECTORY directory;
+    BYTES runs;
+    for (uint8_t part = 0; runs.size() < 3000000; ++part)
+        runs = JOINED(runs, JOINED(RANDOM_BYTES(5000, part), REPEATED(part, 300)));
+    directory.PUT("A.SQ", SQUEEZE(runs, "A"));
+    directory.PUT("B.SQ", SQUEEZE(RANDOM_BYTES(3000, 2), "B"));
+    directory.PUT("C.SQ", SQUEEZE(RANDOM_BYTES(3000000, 3), "C"));
+    RUN_OPTIONS limited;
+    limited.file_size_limit = 1000000;
+    const std::vector<std::string> files = {"-d", "out", "--keep-broken", "A.SQ", "B.SQ", "C.SQ"};
+    std::vector<std::string> one = {"-T", "1"}, many = {"-T", "4"};
+    one.insert(one.end(), files.begin(), files.end());
+    many.insert(many.end(), files.begin(), files.end());
+    RUN_RESULT first = RUN_SQEXTRACT(directory, one, limited);
+    const TREE left = TREE_OF(directory.FULL_NAME("out"));
+    EXPECT_EQ(left.size(), 3u);
+    EXPECT_NE(first.err.find("C.SQ: cannot write " + IN_DIRECTORY("out", "C") + ": File too large; 1000000 bytes"),
               std::string::npos)
         << first.err;
     fs::remove_all(directory.FULL_NAME("out"));

@@ -75,4 +75,29 @@ TEST(Segments, GoodFilesOfManySegments) {
     }
 }
 
+// Runs so long that one segment restores many output buffers: its true
+// symbols are cut into many pieces, runs and markers across the cuts, and
+// the pieces go out in order; with --text the file's decoder expands them
+// in order.
+TEST(Segments, ManyPiecesOfOneSegment) {
+    BYTES runs;
+    for (int part = 0; part < 150; ++part)
+        runs = JOINED(runs, JOINED(REPEATED(uint8_t(part * 7), 20000 + part), RANDOM_BYTES(50, uint32_t(part))));
+    INPUT_FILES inputs;
+    inputs.ADD(SQUEEZE(runs, "RUNS"));
+    inputs.ADD(SQUEEZE(JOINED(REPEATED('\r', 300000), BYTES{'\n', 0x90, 0x1A}), "CR.TXT"));
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{"-c"}, {"-t", "-v"}, {"-c", "--text"}}) {
+        std::vector<std::string> one = mode;
+        one.insert(one.end(), {"-T", "1"});
+        const WHOLE_EXTRACT expected = inputs.RUN(one, PLAIN_WALK());
+        for (int threads : {2, 4, 8})
+            for (size_t bytes : {size_t(512), size_t(65536)}) {
+                std::vector<std::string> many = mode;
+                many.insert(many.end(), {"-T", std::to_string(threads)});
+                ASSERT_EQ(inputs.DIFFERENCE(many, IN_SEGMENTS(bytes), expected), "")
+                    << mode.back() << ", " << threads << " threads, segments of " << bytes << " bytes";
+            }
+    }
+}
+
 } // namespace
