@@ -314,10 +314,11 @@ SQ_API size_t sq_safe_name_of(const unsigned char *name, size_t length, const ch
  * decoder (sq_expand), or in pieces on several threads too, each scanned in
  * order first for the state at its start (sq_scan_symbols), expanded from
  * it anywhere (sq_expand_symbols), and the file's decoder then given the
- * state and the checksum after them all (sq_set_run_state). A segment after the first begins at a guess, the
- * first bit of its first byte, which need not begin a code; it records the
- * places after its first SQ_SYNC_PLACES symbols. The segment before it goes
- * on past its end for as many symbols, recording their places too. Huffman
+ * state and the checksum after them all (sq_set_run_state). A segment
+ * after the first begins at a guess, the first bit of its first byte, which
+ * need not begin a code; it records the places after its first
+ * SQ_SYNC_PLACES symbols. The segment before it goes on past its end for as
+ * many symbols, recording their places too. Huffman
  * codes find their boundaries again after a few symbols, so the two walks
  * soon stand on one place, and from there the later segment's symbols are
  * the true ones (sq_join_segments finds that place). Where they do not
