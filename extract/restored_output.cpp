@@ -80,7 +80,7 @@ void restored_output::finish() {
 // A piece's bytes lie in its buffer where a flush would have them; written
 // behind, the buffer is the writer's, else the output's own pool.
 void restored_output::room_for_pieces(size_t count) {
-    if (writing_behind_) behind_->add_buffers(count + 2); // and the one that fills, and one for the writer
+    if (writing_behind_) behind_->keep_at_least(count + 2); // and the one that fills, and one for the writer
 }
 
 uint8_t* restored_output::piece_room() {

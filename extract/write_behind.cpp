@@ -4,11 +4,11 @@
 #include "extract/write_behind.h"
 
 write_behind::write_behind(size_t capacity) : capacity_(capacity) {
-    add_buffers(buffers);
+    keep_at_least(buffers);
     thread_ = std::thread([this] { write_all(); });
 }
 
-void write_behind::add_buffers(size_t count) {
+void write_behind::keep_at_least(size_t count) {
     {
         std::lock_guard<std::mutex> held(mutex_);
         while (owned_.size() < count) {

@@ -28,8 +28,8 @@ public:
 
     // The output goes to `to` from now on, its bytes counted anew.
     void start(host_file& to);
-    // At least `count` buffers from now on.
-    void add_buffers(size_t count);
+    // At least `count` buffers from now on (more are never let go).
+    void keep_at_least(size_t count);
     // A buffer to fill, that none is writing: waits for one.
     uint8_t* take_buffer();
     // A buffer taken and not handed over, given back unused.

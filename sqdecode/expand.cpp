@@ -44,6 +44,23 @@ sq_status expand_from(escape_state state, const unsigned char* symbols, size_t c
     return size_t(stop - symbols) == count && state.repeat < 1 ? SQ_NEED_INPUT : SQ_NEED_ROOM;
 }
 
+// The face's run state, as the decoder keeps its fields, and back.
+struct kept_state {
+    uint8_t last;
+    int32_t repeat;
+    bool pending;
+};
+
+kept_state kept_of(const sq_run_state& state) {
+    return {uint8_t(state.last), int32_t(std::min(state.owed, 255u)), state.pending != 0};
+}
+
+void give_state(sq_run_state& state, uint8_t last, int32_t repeat, bool pending) {
+    state.last = last;
+    state.owed = unsigned(std::max<int32_t>(repeat, 0));
+    state.pending = pending ? 1 : 0;
+}
+
 } // namespace
 
 sq_status sq_expand(sq_decoder* file, const unsigned char* symbols, size_t count, size_t* used, unsigned char* out,
@@ -66,41 +83,34 @@ sq_status sq_expand_end(sq_decoder* file) {
 }
 
 void sq_get_run_state(const sq_decoder* file, sq_run_state* state) {
-    const walk_state& walk = file->walk.state;
-    state->last = walk.last;
-    state->owed = unsigned(std::max<int32_t>(walk.repeat, 0));
-    state->pending = file->walk.marker_pending ? 1 : 0;
+    give_state(*state, file->walk.state.last, file->walk.state.repeat, file->walk.marker_pending);
 }
 
 void sq_set_run_state(sq_decoder* file, const sq_run_state* state, unsigned checksum) {
     if (file->status != SQ_NEED_INPUT) return;
-    file->walk.state.last = uint8_t(state->last);
-    file->walk.state.repeat = int32_t(std::min(state->owed, 255u));
-    file->walk.marker_pending = state->pending != 0;
+    const kept_state kept = kept_of(*state);
+    file->walk.state.last = kept.last;
+    file->walk.state.repeat = kept.repeat;
+    file->walk.marker_pending = kept.pending;
     file->sum = uint16_t(checksum);
 }
 
 size_t sq_scan_symbols(sq_run_state* state, const unsigned char* symbols, size_t count, uint64_t most,
                        uint64_t* bytes) {
-    run_scan run{uint8_t(state->last), int(std::min(state->owed, 255u)), state->pending != 0, 0};
+    const kept_state kept = kept_of(*state);
+    run_scan run{kept.last, kept.repeat, kept.pending, 0};
     const unsigned char* stop = scan(symbols, symbols + count, most, run);
-    state->last = run.last;
-    state->owed = unsigned(std::max(run.repeat, 0));
-    state->pending = run.pending ? 1 : 0;
+    give_state(*state, run.last, run.repeat, run.pending);
     if (bytes) *bytes = run.bytes;
     return size_t(stop - symbols);
 }
 
 sq_status sq_expand_symbols(sq_run_state* state, const unsigned char* symbols, size_t count, size_t* used,
                             unsigned char* out, size_t room, size_t* given, unsigned* checksum) {
-    uint8_t last = uint8_t(state->last);
-    int32_t repeat = int32_t(std::min(state->owed, 255u));
-    bool pending = state->pending != 0;
+    kept_state kept = kept_of(*state);
     uint16_t sum = uint16_t(*checksum);
-    sq_status status = expand_from({last, repeat, pending, sum}, symbols, count, used, out, room, given);
-    state->last = last;
-    state->owed = unsigned(std::max<int32_t>(repeat, 0));
-    state->pending = pending ? 1 : 0;
+    sq_status status = expand_from({kept.last, kept.repeat, kept.pending, sum}, symbols, count, used, out, room, given);
+    give_state(*state, kept.last, kept.repeat, kept.pending);
     *checksum = sum;
     return status;
 }

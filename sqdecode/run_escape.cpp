@@ -190,8 +190,7 @@ int bits_set(uint64_t bits) {
 // long stretches of text.
 const uint8_t* scan_rounds(const uint8_t* from, const uint8_t* to, uint64_t most, run_scan& run) {
     while (to - from >= 64) {
-        bool count_next = run.pending;
-        const uint64_t markers = marker_bits(from), counts = count_bits(markers, count_next);
+        const uint64_t markers = marker_bits(from);
         if (markers == 0 && !run.pending && run.bytes + 64 <= most) {
             const size_t most_plain = size_t(std::min<uint64_t>(uint64_t(to - from), most - run.bytes));
             const void* marker = std::memchr(from + 64, run_marker, most_plain - 64);
@@ -201,6 +200,8 @@ const uint8_t* scan_rounds(const uint8_t* from, const uint8_t* to, uint64_t most
             run.last = from[-1];
             continue;
         }
+        bool count_next = run.pending;
+        const uint64_t counts = count_bits(markers, count_next);
         const uint64_t plain = ~(markers | counts);
         uint64_t bytes = uint64_t(bits_set(plain));
         for (uint64_t left = counts; left != 0; left &= left - 1) bytes += run_bytes(from[std::countr_zero(left)]);
